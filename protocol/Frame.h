@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QString>
+#include <optional>
+
+// A frame is a 4-byte big-endian length followed by that many bytes of one CBOR map.
+namespace Frame {
+
+// Frames larger than this are refused unless a peer is configured otherwise. Large
+// enough for a whole month of archived jobs in one result set.
+constexpr qsizetype DefaultMaxSize = 64 * 1024 * 1024;
+constexpr qsizetype HeaderSize = 4;
+
+QByteArray Encode(const QCborMap& message);
+
+} // namespace Frame
+
+// Cuts a byte stream into frames. Bytes are kept only as they arrive, so a header that
+// announces 4 GiB costs nothing until the bytes come (and is refused at once anyway).
+class TFrameReader {
+public:
+    explicit TFrameReader(qsizetype maxSize = Frame::DefaultMaxSize) : FMaxSize(maxSize) {}
+
+    void Append(const QByteArray& bytes) { FBuffer.append(bytes); }
+
+    // The next complete frame, or nothing when more bytes are needed or the stream is
+    // broken (see Failed/Error).
+    std::optional<QCborMap> Next();
+
+    bool Failed() const { return !FError.isEmpty(); }
+    const QString& Error() const { return FError; }
+    qsizetype Buffered() const { return FBuffer.size(); }
+
+private:
+    qsizetype FMaxSize;
+    QByteArray FBuffer;
+    QString FError;
+};

@@ -1,0 +1,297 @@
+#include "ProtocolClient.h"
+
+#include "Messages.h"
+#include "ProtocolError.h"
+
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QTcpSocket>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString NotConnected = u"No Socket! or Socket Not Active"_s;
+
+bool IsAnswer(const QString& type)
+{
+    return type == Msg::Result || type == Msg::Error || type == Msg::LoginResult ||
+           type == Msg::Pong;
+}
+} // namespace
+
+TProtocolClient::TProtocolClient(QObject* parent) : QObject(parent), FSocket(new QTcpSocket(this))
+{
+    connect(FSocket, &QTcpSocket::readyRead, this, &TProtocolClient::Drain);
+    connect(FSocket, &QTcpSocket::disconnected, this, &TProtocolClient::Disconnected);
+}
+
+TProtocolClient::~TProtocolClient() = default;
+
+bool TProtocolClient::ConnectToHost(const QString& host, quint16 port)
+{
+    Disconnect();
+    FReader = TFrameReader();
+    FAnswers.clear();
+    FIgnored.clear();
+    FSocket->connectToHost(host, port);
+    if (FSocket->waitForConnected(FTimeoutMs)) {
+        FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return true;
+    }
+    FSocket->abort();
+    return false;
+}
+
+void TProtocolClient::Disconnect()
+{
+    if (FSocket->state() == QAbstractSocket::UnconnectedState)
+        return;
+    FSocket->disconnectFromHost();
+    if (FSocket->state() != QAbstractSocket::UnconnectedState)
+        FSocket->waitForDisconnected(1000);
+    FSocket->abort();
+}
+
+bool TProtocolClient::IsConnected() const
+{
+    return FSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+QAbstractSocket::SocketError TProtocolClient::LastSocketError() const { return FSocket->error(); }
+
+QString TProtocolClient::LastSocketErrorString() const { return FSocket->errorString(); }
+
+TProtocolClient::TLoginResult TProtocolClient::Login(const QString& user, const QString& password,
+                                                     const QString& app, const QString& appVersion)
+{
+    QCborMap message;
+    message.insert(Msg::Type, Msg::Login);
+    message.insert(Msg::User, user);
+    message.insert(Msg::Password, password);
+    message.insert(Msg::App, app);
+    message.insert(Msg::AppVersion, appVersion);
+    message.insert(Msg::Protocol, Msg::ProtocolVersion);
+    TLoginResult result;
+    try {
+        const QCborMap answer = Request(message);
+        result.Verified = answer.value(Msg::Verified).toBool();
+        result.Message = answer.value(Msg::Message).toString();
+    } catch (const TProtocolError& error) {
+        if (error.Kind() != TProtocolError::TKind::Server)
+            throw;
+        result.Message = error.Message();
+    }
+    return result;
+}
+
+qint64 TProtocolClient::Write(QCborMap& message)
+{
+    if (!IsConnected())
+        throw TProtocolError(TProtocolError::TKind::Connection, NotConnected);
+    const qint64 id = FNextId++;
+    message.insert(Msg::Id, id);
+    FSocket->write(Frame::Encode(message));
+    return id;
+}
+
+void TProtocolClient::Send(QCborMap message)
+{
+    FIgnored.insert(Write(message));
+    FSocket->flush();
+}
+
+QCborMap TProtocolClient::Request(QCborMap message)
+{
+    ++FInRequest;
+    auto leave = qScopeGuard([this] {
+        --FInRequest;
+        if (FInRequest == 0 && FAnnouncePending)
+            QMetaObject::invokeMethod(this, &TProtocolClient::AnnounceUnsolicited,
+                                      Qt::QueuedConnection);
+    });
+    const qint64 id = Write(message);
+    FSocket->flush();
+    QDeadlineTimer deadline(FTimeoutMs);
+    for (;;) {
+        Drain();
+        if (auto answer = TakeAnswer(id)) {
+            if (answer->value(Msg::Type).toString() == Msg::Error)
+                throw TProtocolError(TProtocolError::TKind::Server,
+                                     answer->value(Msg::Message).toString());
+            return *answer;
+        }
+        if (FReader.Failed())
+            throw TProtocolError(TProtocolError::TKind::Protocol, FReader.Error());
+        if (!IsConnected())
+            throw TProtocolError(TProtocolError::TKind::Connection, NotConnected);
+        if (deadline.hasExpired())
+            throw TProtocolError(TProtocolError::TKind::Timeout,
+                                 u"The server did not answer within %1 seconds"_s.arg(
+                                     FTimeoutMs / 1000));
+        FSocket->waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+    }
+}
+
+void TProtocolClient::Drain()
+{
+    if (FSocket->bytesAvailable() > 0)
+        FReader.Append(FSocket->readAll());
+    while (auto frame = FReader.Next())
+        Dispatch(*frame);
+    if (FReader.Failed())
+        FSocket->abort();
+}
+
+void TProtocolClient::Dispatch(const QCborMap& frame)
+{
+    const QString type = frame.value(Msg::Type).toString();
+    if (IsAnswer(type) && frame.contains(Msg::Id)) {
+        const qint64 id = frame.value(Msg::Id).toInteger();
+        if (!FIgnored.remove(id))
+            FAnswers.insert(id, frame);
+        return;
+    }
+    FUnsolicited.append(frame);
+    if (FInRequest > 0)
+        FAnnouncePending = true;
+    else
+        emit UnsolicitedReceived();
+}
+
+void TProtocolClient::AnnounceUnsolicited()
+{
+    FAnnouncePending = false;
+    if (!FUnsolicited.isEmpty())
+        emit UnsolicitedReceived();
+}
+
+std::optional<QCborMap> TProtocolClient::TakeAnswer(qint64 id)
+{
+    auto it = FAnswers.find(id);
+    if (it == FAnswers.end())
+        return std::nullopt;
+    QCborMap answer = *it;
+    FAnswers.erase(it);
+    return answer;
+}
+
+QList<QCborMap> TProtocolClient::TakeUnsolicited()
+{
+    QList<QCborMap> frames;
+    frames.swap(FUnsolicited);
+    return frames;
+}
+
+namespace {
+QCborMap SqlMessage(const QString& type, const QStringList& sql, const TParamList& params)
+{
+    QCborMap message;
+    message.insert(Msg::Type, type);
+    message.insert(Msg::Sql, sql.join(u'\n'));
+    if (!params.isEmpty())
+        message.insert(Msg::Params, ParamsToCbor(params));
+    return message;
+}
+} // namespace
+
+TResultSet TProtocolClient::Query(const QStringList& sql, const TParamList& params)
+{
+    return TResultSet::ReadFrom(Request(SqlMessage(Msg::Query, sql, params)));
+}
+
+TResultSet TProtocolClient::Exec(const QStringList& sql, const TParamList& params)
+{
+    return TResultSet::ReadFrom(Request(SqlMessage(Msg::Exec, sql, params)));
+}
+
+TResultSet TProtocolClient::CallMethod(const QString& method, const TParamList& params)
+{
+    QCborMap message;
+    message.insert(Msg::Type, Msg::Method);
+    message.insert(Msg::Name, method);
+    message.insert(Msg::Params, ParamsToCbor(params));
+    return TResultSet::ReadFrom(Request(message));
+}
+
+TResultSet TProtocolClient::Meta(const QString& what)
+{
+    QCborMap message;
+    message.insert(Msg::Type, Msg::Meta);
+    message.insert(Msg::What, what);
+    return TResultSet::ReadFrom(Request(message));
+}
+
+TResultSet TProtocolClient::Post(const QString& table, const QStringList& keyFields,
+                                 const QString& op, const TParamList& keyValues,
+                                 const TParamList& values)
+{
+    QCborMap message;
+    message.insert(Msg::Type, Msg::Post);
+    message.insert(Msg::Table, table);
+    message.insert(Msg::Keys, QCborArray::fromStringList(keyFields));
+    message.insert(Msg::Op, op);
+    message.insert(Msg::OldKey, ParamsToCbor(keyValues));
+    message.insert(Msg::Values, ParamsToCbor(values));
+    return TResultSet::ReadFrom(Request(message));
+}
+
+QCborMap TProtocolClient::CodedMessage(int code) const
+{
+    QCborMap message;
+    message.insert(Msg::Type, Msg::Coded);
+    message.insert(Msg::Code, code);
+    return message;
+}
+
+void TProtocolClient::SendCoded(int code, const QString& text)
+{
+    QCborMap message = CodedMessage(code);
+    message.insert(Msg::Text, text);
+    Send(message);
+}
+
+void TProtocolClient::SendCoded(int code, const TParamList& params)
+{
+    QCborMap message = CodedMessage(code);
+    message.insert(Msg::Params, ParamsToCbor(params));
+    Send(message);
+}
+
+TResultSet TProtocolClient::RequestCoded(int code, const QString& text)
+{
+    QCborMap message = CodedMessage(code);
+    message.insert(Msg::Text, text);
+    return TResultSet::ReadFrom(Request(message));
+}
+
+TResultSet TProtocolClient::RequestCoded(int code, const TParamList& params, bool reply)
+{
+    QCborMap message = CodedMessage(code);
+    message.insert(Msg::Params, ParamsToCbor(params));
+    message.insert(Msg::Reply, reply);
+    return TResultSet::ReadFrom(Request(message));
+}
+
+void TProtocolClient::Ping()
+{
+    QCborMap message;
+    message.insert(Msg::Type, Msg::Ping);
+    Request(message);
+}
+
+void TProtocolClient::Broadcast(const QString& text)
+{
+    QCborMap message;
+    message.insert(Msg::Type, Msg::Broadcast);
+    message.insert(Msg::Text, text);
+    Request(message);
+}
+
+void TProtocolClient::Terminate(const QString& user, const QString& text)
+{
+    QCborMap message;
+    message.insert(Msg::Type, Msg::Terminate);
+    message.insert(Msg::User, user);
+    message.insert(Msg::Text, text);
+    Request(message);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Frame.h"
+#include "ResultSet.h"
+
+#include <QAbstractSocket>
+#include <QCborMap>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+class QTcpSocket;
+
+// A blocking request/response client of kivo-server. A request waits on the socket itself,
+// without entering the event loop; frames the server sends unasked (broadcast, terminate,
+// coded) are queued and announced from the event loop afterwards.
+class TProtocolClient : public QObject {
+    Q_OBJECT
+public:
+    struct TLoginResult {
+        bool Verified = false;
+        QString Message;
+    };
+
+    explicit TProtocolClient(QObject* parent = nullptr);
+    ~TProtocolClient() override;
+
+    void SetTimeout(int ms) { FTimeoutMs = ms; }
+    int Timeout() const { return FTimeoutMs; }
+
+    // False when no connection could be made; SocketError tells why.
+    bool ConnectToHost(const QString& host, quint16 port);
+    void Disconnect();
+    bool IsConnected() const;
+    QAbstractSocket::SocketError LastSocketError() const;
+    QString LastSocketErrorString() const;
+
+    TLoginResult Login(const QString& user, const QString& password,
+                       const QString& app = QStringLiteral("Kivo"),
+                       const QString& appVersion = QStringLiteral("1.0"));
+
+    // Sends the message with a fresh id and waits for its answer. An error answer throws
+    // TProtocolError (Server) with the server's message.
+    QCborMap Request(QCborMap message);
+    // Sends the message and does not wait; its answer is dropped when it comes.
+    void Send(QCborMap message);
+
+    TResultSet Query(const QStringList& sql, const TParamList& params = {});
+    TResultSet Exec(const QStringList& sql, const TParamList& params = {});
+    TResultSet CallMethod(const QString& method, const TParamList& params = {});
+    TResultSet Meta(const QString& what = QStringLiteral("Database"));
+    // One posted row. keyValues are the old key values (update, delete); values the
+    // columns written (insert, update).
+    TResultSet Post(const QString& table, const QStringList& keyFields, const QString& op,
+                    const TParamList& keyValues, const TParamList& values);
+    // Coded messages: with a text, or with a FastAdd list; the reply list when awaited.
+    void SendCoded(int code, const QString& text);
+    void SendCoded(int code, const TParamList& params);
+    TResultSet RequestCoded(int code, const QString& text);
+    TResultSet RequestCoded(int code, const TParamList& params, bool reply);
+    void Ping();
+    void Broadcast(const QString& text);
+    void Terminate(const QString& user, const QString& text);
+
+    // Unasked frames received so far, oldest first.
+    QList<QCborMap> TakeUnsolicited();
+    bool HasUnsolicited() const { return !FUnsolicited.isEmpty(); }
+
+signals:
+    // Emitted when unasked frames have been queued (see TakeUnsolicited).
+    void UnsolicitedReceived();
+    // Emitted when the connection to the server is lost or closed by the server.
+    void Disconnected();
+
+private:
+    void Drain();
+    void Dispatch(const QCborMap& frame);
+    void AnnounceUnsolicited();
+    std::optional<QCborMap> TakeAnswer(qint64 id);
+    qint64 Write(QCborMap& message);
+    QCborMap CodedMessage(int code) const;
+
+    QTcpSocket* FSocket;
+    TFrameReader FReader;
+    int FTimeoutMs = 60000;
+    qint64 FNextId = 1;
+    int FInRequest = 0;
+    bool FAnnouncePending = false;
+    QHash<qint64, QCborMap> FAnswers;
+    QSet<qint64> FIgnored;
+    QList<QCborMap> FUnsolicited;
+};

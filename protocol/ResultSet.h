@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QList>
+#include <QString>
+
+enum class TParamDir : quint8 { In, Out, InOut, Result };
+
+// A named, typed parameter of a statement, server method or coded message.
+struct TParam {
+    QString Name;
+    TValue Value;
+    TParamDir Dir = TParamDir::In;
+
+    QCborMap ToCbor() const;
+    static TParam FromCbor(const QCborValue& value, bool* ok = nullptr);
+};
+using TParamList = QList<TParam>;
+
+QCborArray ParamsToCbor(const TParamList& params);
+// False when an entry is not a well-formed parameter.
+bool ParamsFromCbor(const QCborValue& value, TParamList* params);
+// The first parameter with that name, compared without regard to case; null when none.
+const TParam* FindParam(const TParamList& params, const QString& name);
+
+struct TColumn {
+    QString Name;
+    TFieldType Type = TFieldType::Text;
+    int Width = 0; // characters for text columns, 0 when not fixed
+};
+
+using TRow = QList<TValue>;
+
+// Everything a request can answer: columns and rows, output parameters, rows affected.
+struct TResultSet {
+    QList<TColumn> Columns;
+    QList<TRow> Rows;
+    TParamList OutParams;
+    qint64 RowsAffected = -1;
+
+    // Index of a column by name, without regard to case; -1 when absent.
+    int ColumnIndex(const QString& name) const;
+    const TValue& Value(int row, const QString& column) const;
+
+    void WriteTo(QCborMap& message) const;
+    static TResultSet ReadFrom(const QCborMap& message);
+};
