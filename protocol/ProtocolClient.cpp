@@ -279,19 +279,19 @@ void TProtocolClient::Ping()
     Request(message);
 }
 
-void TProtocolClient::Broadcast(const QString& text)
+int TProtocolClient::Broadcast(const QString& text)
 {
     QCborMap message;
     message.insert(Msg::Type, Msg::Broadcast);
     message.insert(Msg::Text, text);
-    Request(message);
+    return static_cast<int>(Request(message).value(Msg::Affected).toInteger());
 }
 
-void TProtocolClient::Terminate(const QString& user, const QString& text)
+int TProtocolClient::Terminate(const QString& user, const QString& text)
 {
     QCborMap message;
     message.insert(Msg::Type, Msg::Terminate);
     message.insert(Msg::User, user);
     message.insert(Msg::Text, text);
-    Request(message);
+    return static_cast<int>(Request(message).value(Msg::Affected).toInteger());
 }

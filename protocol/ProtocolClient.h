@@ -60,8 +60,10 @@ public:
     TResultSet RequestCoded(int code, const QString& text);
     TResultSet RequestCoded(int code, const TParamList& params, bool reply);
     void Ping();
-    void Broadcast(const QString& text);
-    void Terminate(const QString& user, const QString& text);
+    // How many sessions received the text (members of Admin only).
+    int Broadcast(const QString& text);
+    // How many sessions of the user were told to close (members of Admin only).
+    int Terminate(const QString& user, const QString& text);
 
     // Unasked frames received so far, oldest first.
     QList<QCborMap> TakeUnsolicited();

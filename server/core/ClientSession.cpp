@@ -1,0 +1,321 @@
+#include "ClientSession.h"
+
+#include "CallContext.h"
+#include "DbError.h"
+#include "Messages.h"
+#include "Schema.h"
+#include "Server.h"
+#include "ServerLog.h"
+#include "SqlRunner.h"
+
+#include <QCborArray>
+#include <QTcpSocket>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+TClientSession::TClientSession(TServer& server, QTcpSocket* socket, qsizetype maxFrameSize)
+    : QObject(&server), FServer(server), FSocket(socket), FReader(maxFrameSize)
+{
+    FSocket->setParent(this);
+    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(FSocket, &QTcpSocket::readyRead, this, &TClientSession::OnReadyRead);
+    connect(FSocket, &QTcpSocket::disconnected, this, &TClientSession::OnDisconnected);
+    ServerLog::Info(u"Connection from %1"_s.arg(Peer()));
+}
+
+TClientSession::~TClientSession() = default;
+
+QString TClientSession::Peer() const
+{
+    return u"%1:%2"_s.arg(FSocket->peerAddress().toString()).arg(FSocket->peerPort());
+}
+
+void TClientSession::SetLoggedOn(bool loggedOn)
+{
+    FLoggedOn = loggedOn;
+    if (loggedOn)
+        FLogonDate = QDateTime::currentDateTime();
+}
+
+void TClientSession::Close()
+{
+    if (FState == TState::Closed)
+        return;
+    FSocket->disconnectFromHost();
+    if (FSocket->state() == QAbstractSocket::UnconnectedState)
+        OnDisconnected();
+}
+
+void TClientSession::OnDisconnected()
+{
+    if (FState == TState::Closed)
+        return;
+    ServerLog::Info(u"%1 (%2) disconnected"_s.arg(Peer(), FUserName));
+    FState = TState::Closed;
+    emit Finished(this);
+}
+
+void TClientSession::OnReadyRead()
+{
+    FReader.Append(FSocket->readAll());
+    while (FState != TState::Closed) {
+        const auto frame = FReader.Next();
+        if (!frame)
+            break;
+        Handle(*frame);
+    }
+    if (FReader.Failed() && FState != TState::Closed) {
+        ServerLog::Warning(u"Closing %1: %2"_s.arg(Peer(), FReader.Error()));
+        FSocket->abort();
+        OnDisconnected();
+    }
+}
+
+const QHash<QString, TClientSession::THandler>& TClientSession::Handlers()
+{
+    static const QHash<QString, THandler> handlers = {
+        {Msg::Login, &TClientSession::Login},   {Msg::Ping, &TClientSession::Ping},
+        {Msg::Query, &TClientSession::Query},   {Msg::Exec, &TClientSession::Query},
+        {Msg::Method, &TClientSession::Method}, {Msg::Post, &TClientSession::Post},
+        {Msg::Meta, &TClientSession::Meta},     {Msg::Coded, &TClientSession::Coded},
+        {Msg::Broadcast, &TClientSession::Broadcast},
+        {Msg::Terminate, &TClientSession::Terminate},
+    };
+    return handlers;
+}
+
+void TClientSession::Handle(const QCborMap& request)
+{
+    const QString type = request.value(Msg::Type).toString();
+    const QCborValue idValue = request.value(Msg::Id);
+    if (!idValue.isInteger()) {
+        ServerLog::Warning(u"Closing %1: request without an id"_s.arg(Peer()));
+        FSocket->abort();
+        OnDisconnected();
+        return;
+    }
+    const qint64 id = idValue.toInteger();
+    const auto handler = Handlers().value(type);
+    if (!handler) {
+        SendError(id, u"Unknown request type '%1'"_s.arg(type));
+        return;
+    }
+    if (FState != TState::Verified && type != Msg::Login && type != Msg::Ping) {
+        SendError(id, u"Not logged in: log in before sending requests"_s);
+        return;
+    }
+    try {
+        (this->*handler)(id, request);
+    } catch (const TDbError& error) {
+        SendError(id, error.Message());
+    } catch (const std::exception& error) {
+        SendError(id, QString::fromUtf8(error.what()));
+    }
+    // A handler that failed halfway must not leave its transaction open for the next one.
+    if (FServer.Db().IsOpen() && FServer.Db().InTransaction()) {
+        ServerLog::Warning(u"Rolling back a transaction left open by a '%1' request"_s.arg(type));
+        FServer.Db().ExecScript(u"ROLLBACK"_s);
+    }
+}
+
+void TClientSession::Send(const QCborMap& frame)
+{
+    if (FState == TState::Closed)
+        return;
+    FSocket->write(Frame::Encode(frame));
+}
+
+void TClientSession::SendResult(qint64 id, const QCborMap& body)
+{
+    QCborMap frame = body;
+    frame.insert(Msg::Type, Msg::Result);
+    frame.insert(Msg::Id, id);
+    Send(frame);
+}
+
+void TClientSession::SendError(qint64 id, const QString& message)
+{
+    QCborMap frame;
+    frame.insert(Msg::Type, Msg::Error);
+    frame.insert(Msg::Id, id);
+    frame.insert(Msg::Message, message);
+    Send(frame);
+}
+
+void TClientSession::SendBroadcast(const QString& text)
+{
+    QCborMap frame;
+    frame.insert(Msg::Type, Msg::Broadcast);
+    frame.insert(Msg::Text, text);
+    Send(frame);
+}
+
+void TClientSession::SendTerminate(const QString& text)
+{
+    QCborMap frame;
+    frame.insert(Msg::Type, Msg::Terminate);
+    frame.insert(Msg::Text, text);
+    Send(frame);
+}
+
+void TClientSession::SendCoded(int code, const QString& text)
+{
+    QCborMap frame;
+    frame.insert(Msg::Type, Msg::Coded);
+    frame.insert(Msg::Code, code);
+    frame.insert(Msg::Text, text);
+    Send(frame);
+}
+
+void TClientSession::Login(qint64 id, const QCborMap& request)
+{
+    QCborMap answer;
+    answer.insert(Msg::Type, Msg::LoginResult);
+    answer.insert(Msg::Id, id);
+    const qint64 version = request.value(Msg::Protocol).toInteger();
+    const QString user = request.value(Msg::User).toString();
+    bool verified = false;
+    if (version != Msg::ProtocolVersion) {
+        answer.insert(Msg::Message,
+                      u"This client speaks protocol %1 and the server protocol %2; install the "
+                      "client that matches the server"_s.arg(version)
+                          .arg(Msg::ProtocolVersion));
+    } else {
+        verified = FServer.VerifyPassword(user, request.value(Msg::Password).toString());
+        if (!verified)
+            answer.insert(Msg::Message, u"Invalid user name or password"_s);
+    }
+    answer.insert(Msg::Verified, verified);
+    ServerLog::Info(u"Login of '%1' from %2 %3"_s.arg(user, Peer(),
+                                                        verified ? u"accepted"_s : u"rejected"_s));
+    if (verified) {
+        FState = TState::Verified;
+        FUserName = user;
+        SetLoggedOn(true);
+    } else {
+        FState = TState::AwaitingLogin;
+        FUserName.clear();
+        FLoggedOn = false;
+    }
+    Send(answer);
+}
+
+void TClientSession::Ping(qint64 id, const QCborMap&)
+{
+    QCborMap answer;
+    answer.insert(Msg::Type, Msg::Pong);
+    answer.insert(Msg::Id, id);
+    Send(answer);
+}
+
+namespace {
+TParamList ReadParams(const QCborMap& request, const QString& key = Msg::Params)
+{
+    TParamList params;
+    if (!ParamsFromCbor(request.value(key), &params))
+        throw TDbError(u"Malformed parameter list"_s);
+    return params;
+}
+} // namespace
+
+void TClientSession::Query(qint64 id, const QCborMap& request)
+{
+    const QString sql = request.value(Msg::Sql).toString();
+    if (sql.trimmed().isEmpty())
+        throw TDbError(u"No SQL statement was given"_s);
+    TSqlRunner runner(FServer.Db());
+    QCborMap body;
+    runner.Run(sql, ReadParams(request)).WriteTo(body);
+    SendResult(id, body);
+}
+
+void TClientSession::Method(qint64 id, const QCborMap& request)
+{
+    const QString name = request.value(Msg::Name).toString();
+    const TMethodHandler* handler = FServer.Registry().FindMethod(name);
+    if (!handler)
+        throw TDbError(u"Unknown server method %1"_s.arg(name));
+    const TParamList params = ReadParams(request);
+    TCallContext context(FServer, *this, params);
+    (*handler)(context);
+    QCborMap body;
+    context.Result().WriteTo(body);
+    SendResult(id, body);
+}
+
+void TClientSession::Post(qint64 id, const QCborMap& request)
+{
+    TPostRequest post;
+    post.Table = request.value(Msg::Table).toString();
+    for (const auto& key : request.value(Msg::Keys).toArray())
+        post.KeyFields.append(key.toString());
+    post.Op = request.value(Msg::Op).toString();
+    post.OldKey = ReadParams(request, Msg::OldKey);
+    post.Values = ReadParams(request, Msg::Values);
+    TSqlRunner runner(FServer.Db());
+    QCborMap body;
+    runner.Post(post).WriteTo(body);
+    SendResult(id, body);
+}
+
+void TClientSession::Meta(qint64 id, const QCborMap& request)
+{
+    const QString what = request.value(Msg::What).toString(u"Database"_s);
+    if (what.compare(u"Database"_s, Qt::CaseInsensitive) != 0)
+        throw TDbError(u"Unknown metadata request %1"_s.arg(what));
+    TResultSet result;
+    result.Columns.append(TColumn{u"Database"_s, TFieldType::Text, 50});
+    result.Rows.append(TRow{TValue::Text(u"SQLite "_s + QString::fromUtf8(sqlite3_libversion()))});
+    QCborMap body;
+    result.WriteTo(body);
+    SendResult(id, body);
+}
+
+void TClientSession::Coded(qint64 id, const QCborMap& request)
+{
+    TCodedRequest coded;
+    coded.Code = static_cast<int>(request.value(Msg::Code).toInteger());
+    coded.Text = request.value(Msg::Text).toString();
+    coded.HasParams = request.contains(Msg::Params);
+    coded.Params = ReadParams(request);
+    coded.Reply = request.value(Msg::Reply).toBool();
+    QCborMap body;
+    const TCodedHandler* handler = FServer.Registry().FindCoded(coded.Code);
+    if (!handler) {
+        ServerLog::Info(u"Coded message %1 from %2 is not handled yet"_s.arg(coded.Code)
+                            .arg(FUserName));
+    } else {
+        TCallContext context(FServer, *this, coded.Params);
+        (*handler)(context, coded);
+        context.Result().WriteTo(body);
+    }
+    SendResult(id, body);
+}
+
+void TClientSession::RequireAdmin() const
+{
+    if (!FServer.UserInGroup(FUserName, Schema::AdminName))
+        throw TDbError(u"Only members of the group Admin may do this"_s);
+}
+
+void TClientSession::Broadcast(qint64 id, const QCborMap& request)
+{
+    RequireAdmin();
+    TResultSet result;
+    result.RowsAffected = FServer.Broadcast(request.value(Msg::Text).toString());
+    QCborMap body;
+    result.WriteTo(body);
+    SendResult(id, body);
+}
+
+void TClientSession::Terminate(qint64 id, const QCborMap& request)
+{
+    RequireAdmin();
+    TResultSet result;
+    result.RowsAffected =
+        FServer.Terminate(request.value(Msg::User).toString(), request.value(Msg::Text).toString());
+    QCborMap body;
+    result.WriteTo(body);
+    SendResult(id, body);
+}

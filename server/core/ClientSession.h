@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Frame.h"
+
+#include <QCborMap>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+
+class QTcpSocket;
+class TServer;
+
+// One client connection and its login state.
+class TClientSession : public QObject {
+    Q_OBJECT
+public:
+    // Where a connection stands; requests other than login and ping wait for Verified.
+    enum class TState {
+        AwaitingLogin, // connected, no verified login yet
+        Verified,      // logged in as UserName
+        Closed,        // the socket is gone; the session is about to be deleted
+    };
+
+    TClientSession(TServer& server, QTcpSocket* socket, qsizetype maxFrameSize);
+    ~TClientSession() override;
+
+    TState State() const { return FState; }
+    const QString& UserName() const { return FUserName; }
+    const QDateTime& LogonDate() const { return FLogonDate; }
+    // Whether the client has said it is logged on (security module's LogonUser).
+    bool LoggedOn() const { return FLoggedOn; }
+    void SetLoggedOn(bool loggedOn);
+    QString Peer() const;
+
+    // Unasked frames to the client.
+    void SendBroadcast(const QString& text);
+    void SendTerminate(const QString& text);
+    void SendCoded(int code, const QString& text);
+    void Close();
+
+signals:
+    // Emitted when the connection has closed, before the session is deleted.
+    void Finished(TClientSession* session);
+
+private:
+    using THandler = void (TClientSession::*)(qint64 id, const QCborMap& request);
+
+    void OnReadyRead();
+    void OnDisconnected();
+    void Handle(const QCborMap& request);
+    void Send(const QCborMap& frame);
+    void SendResult(qint64 id, const QCborMap& body);
+    void SendError(qint64 id, const QString& message);
+
+    void Login(qint64 id, const QCborMap& request);
+    void Ping(qint64 id, const QCborMap& request);
+    void Query(qint64 id, const QCborMap& request);
+    void Method(qint64 id, const QCborMap& request);
+    void Post(qint64 id, const QCborMap& request);
+    void Meta(qint64 id, const QCborMap& request);
+    void Coded(qint64 id, const QCborMap& request);
+    void Broadcast(qint64 id, const QCborMap& request);
+    void Terminate(qint64 id, const QCborMap& request);
+
+    void RequireAdmin() const;
+    static const QHash<QString, THandler>& Handlers();
+
+    TServer& FServer;
+    QTcpSocket* FSocket;
+    TFrameReader FReader;
+    TState FState = TState::AwaitingLogin;
+    QString FUserName;
+    QDateTime FLogonDate;
+    bool FLoggedOn = false;
+};

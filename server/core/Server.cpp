@@ -1,0 +1,148 @@
+#include "Server.h"
+
+#include "ClientSession.h"
+#include "DbError.h"
+#include "DemoData.h"
+#include "JetTranslator.h"
+#include "PasswordHash.h"
+#include "Schema.h"
+#include "ServerLog.h"
+#include "Statement.h"
+
+#include <QDate>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+TServer::TServer(TServerConfig config, QObject* parent)
+    : QObject(parent), FConfig(std::move(config)), FListener(new QTcpServer(this))
+{
+    connect(FListener, &QTcpServer::newConnection, this, &TServer::OnNewConnection);
+}
+
+TServer::~TServer()
+{
+    for (auto* session : FSessions)
+        session->disconnect(this);
+    qDeleteAll(FSessions);
+}
+
+void TServer::OpenDatabase()
+{
+    FDb.Open(FConfig.DatabaseFile);
+    RegisterJetFunctions(FDb.Handle());
+    Schema::Create(FDb);
+}
+
+void TServer::Start()
+{
+    OpenDatabase();
+    if (Schema::HasNoUsers(FDb)) {
+        QString password = FConfig.AdminPassword;
+        if (password.isEmpty()) {
+            password = PasswordHash::RandomPassword();
+            FGeneratedAdminPassword = password;
+        }
+        Schema::CreateAdministrator(FDb, password);
+        ServerLog::Info(u"New database %1 with the user Admin"_s.arg(FConfig.DatabaseFile));
+    }
+    if (FConfig.Demo) {
+        TStatement count(FDb, u"select count(*) from Customer"_s);
+        count.Step();
+        if (count.Int(0) == 0) {
+            if (FConfig.DemoPassword.isEmpty())
+                throw TDbError(u"--demo needs the demo users' password (--demo-password or "
+                               "KIVO_DEMO_PASSWORD)"_s);
+            DemoData::Fill(FDb, QDate::currentDate(), FConfig.DemoPassword);
+            ServerLog::Info(u"Demo data written to %1"_s.arg(FConfig.DatabaseFile));
+        }
+    }
+    if (!FListener->listen(FConfig.ListenAddress, FConfig.Port))
+        throw TDbError(u"Cannot listen on %1:%2: %3"_s.arg(FConfig.ListenAddress.toString())
+                           .arg(FConfig.Port)
+                           .arg(FListener->errorString()));
+    ServerLog::Info(
+        u"Listening on %1:%2"_s.arg(FConfig.ListenAddress.toString()).arg(Port()));
+}
+
+quint16 TServer::Port() const { return FListener->serverPort(); }
+
+void TServer::OnNewConnection()
+{
+    while (QTcpSocket* socket = FListener->nextPendingConnection()) {
+        auto* session = new TClientSession(*this, socket, FConfig.MaxFrameSize);
+        connect(session, &TClientSession::Finished, this, &TServer::OnSessionFinished);
+        FSessions.append(session);
+    }
+}
+
+void TServer::OnSessionFinished(TClientSession* session)
+{
+    FSessions.removeOne(session);
+    session->deleteLater();
+}
+
+bool TServer::VerifyPassword(const QString& user, const QString& password)
+{
+    TStatement find(FDb, u"select Password from SysUserList where UserName=?"_s);
+    find.Bind(1, TValue::Text(user));
+    if (!find.Step())
+        return false;
+    return PasswordHash::Verify(password, find.Text(0));
+}
+
+bool TServer::UserInGroup(const QString& user, const QString& group)
+{
+    TStatement find(FDb, u"select 1 from sysusergroup where username=? and groupname=?"_s);
+    find.Bind(1, TValue::Text(user));
+    find.Bind(2, TValue::Text(group));
+    return find.Step();
+}
+
+int TServer::Broadcast(const QString& text)
+{
+    int sent = 0;
+    for (auto* session : FSessions) {
+        if (session->State() == TClientSession::TState::Verified) {
+            session->SendBroadcast(text);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+int TServer::Terminate(const QString& user, const QString& text)
+{
+    int sent = 0;
+    for (auto* session : FSessions) {
+        if (session->State() == TClientSession::TState::Verified &&
+            session->UserName().compare(user, Qt::CaseInsensitive) == 0) {
+            session->SendTerminate(text);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+void TServer::ScheduleRestart()
+{
+    if (FRestartPending)
+        return;
+    FRestartPending = true;
+    QTimer::singleShot(0, this, &TServer::Restart);
+}
+
+void TServer::Restart()
+{
+    FRestartPending = false;
+    ServerLog::Info(u"Restarting: closing %1 session(s) and reopening the database"_s.arg(
+        FSessions.size()));
+    const auto sessions = FSessions;
+    for (auto* session : sessions)
+        session->Close();
+    FDb.Close();
+    OpenDatabase();
+    emit Restarted();
+}

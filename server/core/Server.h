@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Database.h"
+#include "ModuleRegistry.h"
+#include "ServerConfig.h"
+
+#include <QList>
+#include <QObject>
+
+class QTcpServer;
+class TClientSession;
+
+// kivo-server: accepts connections on one event loop, owns the database, the sessions
+// and the table of server methods and coded-message handlers.
+class TServer : public QObject {
+    Q_OBJECT
+public:
+    explicit TServer(TServerConfig config, QObject* parent = nullptr);
+    ~TServer() override;
+
+    // Opens the database (creating the schema, the administrator and, with Demo, the demo
+    // data when new) and starts listening. Throws TDbError with the reason.
+    void Start();
+    quint16 Port() const;
+    // The administrator password made for a new database when none was given; else empty.
+    const QString& GeneratedAdminPassword() const { return FGeneratedAdminPassword; }
+
+    TDatabase& Db() { return FDb; }
+    TModuleRegistry& Registry() { return FRegistry; }
+    const TServerConfig& Config() const { return FConfig; }
+    const QList<TClientSession*>& Sessions() const { return FSessions; }
+
+    // Checks a login against the stored password hash.
+    bool VerifyPassword(const QString& user, const QString& password);
+    bool UserInGroup(const QString& user, const QString& group);
+
+    // Sends a text to every verified session; how many got it.
+    int Broadcast(const QString& text);
+    // Orders every session of the user to close; how many got it.
+    int Terminate(const QString& user, const QString& text);
+    // Closes every session and reopens the database once the current request is answered.
+    void ScheduleRestart();
+
+signals:
+    // Emitted after a restart has reopened the database.
+    void Restarted();
+
+private:
+    void OpenDatabase();
+    void OnNewConnection();
+    void OnSessionFinished(TClientSession* session);
+    void Restart();
+
+    TServerConfig FConfig;
+    TDatabase FDb;
+    TModuleRegistry FRegistry;
+    QTcpServer* FListener;
+    QList<TClientSession*> FSessions;
+    QString FGeneratedAdminPassword;
+    bool FRestartPending = false;
+};

@@ -1,0 +1,87 @@
+#include "ServerConfig.h"
+
+#include <QProcessEnvironment>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+bool ParseListen(const QString& text, TServerConfig* config)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    if (colon <= 0)
+        return false;
+    bool ok = false;
+    const uint port = text.mid(colon + 1).toUInt(&ok);
+    QString host = text.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    QHostAddress address;
+    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
+        address = QHostAddress::LocalHost;
+    else if (!address.setAddress(host))
+        return false;
+    if (!ok || port > 65535)
+        return false;
+    config->ListenAddress = address;
+    config->Port = static_cast<quint16>(port);
+    return true;
+}
+} // namespace
+
+QString ServerUsage()
+{
+    return u"Usage: kivo-server [--listen HOST:PORT] [--database FILE] [--demo]\n"
+           "                   [--admin-password PW] [--restart-password PW] [--demo-password PW]\n"
+           "Environment: KIVO_ADMIN_PASSWORD, KIVO_RESTART_PASSWORD, KIVO_DEMO_PASSWORD.\n"
+           "Default: --listen 127.0.0.1:9000 --database kivo.db\n"_s;
+}
+
+bool ParseServerArguments(const QStringList& arguments, TServerConfig* config, QString* error,
+                          bool* help)
+{
+    const auto env = QProcessEnvironment::systemEnvironment();
+    config->AdminPassword = env.value(u"KIVO_ADMIN_PASSWORD"_s);
+    config->RestartPassword = env.value(u"KIVO_RESTART_PASSWORD"_s);
+    config->DemoPassword = env.value(u"KIVO_DEMO_PASSWORD"_s);
+    *help = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        auto value = [&](QString* target) {
+            if (i + 1 >= arguments.size()) {
+                *error = u"%1 needs a value"_s.arg(arg);
+                return false;
+            }
+            *target = arguments[++i];
+            return true;
+        };
+        if (arg == u"--help" || arg == u"-h") {
+            *help = true;
+        } else if (arg == u"--demo") {
+            config->Demo = true;
+        } else if (arg == u"--listen") {
+            QString text;
+            if (!value(&text))
+                return false;
+            if (!ParseListen(text, config)) {
+                *error = u"--listen wants HOST:PORT, not %1"_s.arg(text);
+                return false;
+            }
+        } else if (arg == u"--database") {
+            if (!value(&config->DatabaseFile))
+                return false;
+        } else if (arg == u"--admin-password") {
+            if (!value(&config->AdminPassword))
+                return false;
+        } else if (arg == u"--restart-password") {
+            if (!value(&config->RestartPassword))
+                return false;
+        } else if (arg == u"--demo-password") {
+            if (!value(&config->DemoPassword))
+                return false;
+        } else {
+            *error = u"Unknown argument %1"_s.arg(arg);
+            return false;
+        }
+    }
+    return true;
+}

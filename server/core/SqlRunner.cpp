@@ -1,0 +1,239 @@
+#include "SqlRunner.h"
+
+#include "Database.h"
+#include "DbError.h"
+#include "JetTranslator.h"
+#include "SecurityTables.h"
+#include "Statement.h"
+
+#include <QHash>
+#include <memory>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+QString ClientMessage(const QString& message, int sqliteCode)
+{
+    switch (sqliteCode) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+        return u"The changes you requested to the table were not successful because they would "
+               "create duplicate values in the index, primary key, or relationship. (%1)"_s.arg(
+                   message);
+    case SQLITE_BUSY:
+    case SQLITE_BUSY_SNAPSHOT:
+        return u"The database is busy; try again. (%1)"_s.arg(message);
+    default:
+        return message;
+    }
+}
+
+namespace {
+[[noreturn]] void Rethrow(const TDbError& error)
+{
+    throw TDbError(ClientMessage(error.Message(), error.Code()), error.Code());
+}
+
+std::unique_ptr<TStatement> PrepareClientStatement(TDatabase& db, const QString& sql)
+{
+    TClientStatementGuard guard(db);
+    try {
+        return std::make_unique<TStatement>(db, sql);
+    } catch (const TDbError& error) {
+        if (!guard.Refusal().isEmpty())
+            throw TDbError(guard.Refusal());
+        Rethrow(error);
+    }
+}
+
+void BindClientParams(TStatement& statement, const TParamList& params)
+{
+    int missing = 0;
+    int positional = 0;
+    for (int i = 1; i <= statement.ParameterCount(); ++i) {
+        const QString name = statement.ParameterName(i);
+        const TParam* param = nullptr;
+        if (name.isEmpty())
+            param = positional < params.size() ? &params[positional++] : nullptr;
+        else
+            param = FindParam(params, name);
+        if (!param) {
+            ++missing;
+            continue;
+        }
+        statement.Bind(i, param->Value);
+    }
+    if (missing > 0)
+        throw TDbError(u"Too few parameters. Expected %1."_s.arg(missing));
+}
+
+// One column of a table as the schema declares it.
+struct TTableColumn {
+    QString Name;
+    bool NotNull = false;
+    QString Default;
+};
+
+struct TTableInfo {
+    QString Name;
+    QHash<QString, TTableColumn> Columns; // key: lower-case name
+};
+
+TTableInfo LoadTable(TDatabase& db, const QString& requested)
+{
+    TStatement find(db, u"select name from sqlite_master where type='table' and name=? "
+                        "collate nocase"_s);
+    find.Bind(1, TValue::Text(requested));
+    if (!find.Step())
+        throw TDbError(u"The table %1 does not exist"_s.arg(requested));
+    TTableInfo info;
+    info.Name = find.Text(0);
+    if (SecurityTables::IsWriteProtected(info.Name))
+        throw TDbError(SecurityTables::RefusalMessage(info.Name));
+    TStatement columns(db, u"select name, \"notnull\", dflt_value from pragma_table_info(?)"_s);
+    columns.Bind(1, TValue::Text(info.Name));
+    while (columns.Step()) {
+        TTableColumn column{columns.Text(0), columns.Int(1) != 0,
+                            columns.IsNull(2) ? QString() : columns.Text(2)};
+        info.Columns.insert(column.Name.toLower(), column);
+    }
+    return info;
+}
+
+const TTableColumn& Column(const TTableInfo& table, const QString& name)
+{
+    const auto it = table.Columns.constFind(name.toLower());
+    if (it == table.Columns.constEnd())
+        throw TDbError(u"The field %1 does not exist in table %2"_s.arg(name, table.Name));
+    return it.value();
+}
+
+QString Quoted(const QString& identifier)
+{
+    QString text = identifier;
+    return u'"' + text.replace(u'"', u"\"\""_s) + u'"';
+}
+
+// A Null posted to a column that may not hold one takes the column's default, as a Jet
+// Yes/No field never holds Null and a new job starts with Status 0.
+TValue Stored(const TTableColumn& column, const TValue& value)
+{
+    if (!value.IsNull() || !column.NotNull || column.Default.isEmpty())
+        return value;
+    bool isNumber = false;
+    const double number = column.Default.toDouble(&isNumber);
+    if (isNumber)
+        return TValue::Float(number);
+    QString text = column.Default;
+    if (text.startsWith(u'\'') && text.endsWith(u'\'') && text.size() >= 2)
+        text = text.mid(1, text.size() - 2).replace(u"''"_s, u"'"_s);
+    return TValue::Text(text);
+}
+
+// "where k1=? and k2=?" over the old key values; a Null key matches with "is".
+QString KeyCondition(const TTableInfo& table, const TPostRequest& request, TParamList* binds)
+{
+    if (request.KeyFields.isEmpty())
+        throw TDbError(u"No key fields given for table %1"_s.arg(table.Name));
+    QStringList parts;
+    for (const auto& key : request.KeyFields) {
+        const TTableColumn& column = Column(table, key);
+        const TParam* old = FindParam(request.OldKey, key);
+        if (!old)
+            throw TDbError(u"No value given for the key field %1"_s.arg(key));
+        parts.append(Quoted(column.Name) + (old->Value.IsNull() ? u" is ?"_s : u"=?"_s));
+        binds->append(*old);
+    }
+    return u" where "_s + parts.join(u" and "_s);
+}
+
+qint64 RunPost(TDatabase& db, const TTableInfo& table, const TPostRequest& request)
+{
+    QString sql;
+    TParamList binds;
+    if (request.Op == u"insert") {
+        QStringList names;
+        for (const auto& value : request.Values) {
+            const TTableColumn& column = Column(table, value.Name);
+            names.append(Quoted(column.Name));
+            binds.append(TParam{column.Name, Stored(column, value.Value), TParamDir::In});
+        }
+        if (names.isEmpty())
+            sql = u"insert into %1 default values"_s.arg(Quoted(table.Name));
+        else
+            sql = u"insert into %1 (%2) values (%3)"_s.arg(
+                Quoted(table.Name), names.join(u','),
+                QStringList(names.size(), u"?"_s).join(u','));
+    } else if (request.Op == u"update") {
+        QStringList sets;
+        for (const auto& value : request.Values) {
+            const TTableColumn& column = Column(table, value.Name);
+            sets.append(Quoted(column.Name) + u"=?"_s);
+            binds.append(TParam{column.Name, Stored(column, value.Value), TParamDir::In});
+        }
+        if (sets.isEmpty())
+            return 0;
+        sql = u"update %1 set %2"_s.arg(Quoted(table.Name), sets.join(u','));
+        sql += KeyCondition(table, request, &binds);
+    } else if (request.Op == u"delete") {
+        sql = u"delete from %1"_s.arg(Quoted(table.Name)) + KeyCondition(table, request, &binds);
+    } else {
+        throw TDbError(u"Unknown post operation %1"_s.arg(request.Op));
+    }
+    TStatement statement(db, sql);
+    for (int i = 0; i < binds.size(); ++i)
+        statement.Bind(i + 1, binds[i].Value);
+    const qint64 changed = statement.Execute();
+    if (request.Op != u"insert" && changed != 1)
+        throw TDbError(changed == 0
+                           ? u"The row to change was not found in %1; another user may have "
+                             "changed or deleted it"_s.arg(table.Name)
+                           : u"The key fields %1 do not identify a single row of %2"_s.arg(
+                                 request.KeyFields.join(u", "_s), table.Name));
+    return changed;
+}
+} // namespace
+
+TResultSet TSqlRunner::Run(const QString& jetSql, const TParamList& params)
+{
+    TJetStatement translated;
+    try {
+        translated = TranslateJet(jetSql);
+    } catch (const TJetError& error) {
+        throw TDbError(error.Message());
+    }
+    auto statement = PrepareClientStatement(FDb, translated.Sql);
+    BindClientParams(*statement, params);
+    const bool writes = !sqlite3_stmt_readonly(statement->Handle());
+    try {
+        std::unique_ptr<TTransaction> transaction;
+        if (writes && !FDb.InTransaction())
+            transaction = std::make_unique<TTransaction>(FDb);
+        TResultSet result = statement->FetchAll();
+        for (int i = 0; i < result.Columns.size(); ++i)
+            result.Columns[i].Name = JetColumnName(statement->Handle(), i);
+        if (writes)
+            result.RowsAffected = FDb.Changes();
+        if (transaction)
+            transaction->Commit();
+        return result;
+    } catch (const TDbError& error) {
+        Rethrow(error);
+    }
+}
+
+TResultSet TSqlRunner::Post(const TPostRequest& request)
+{
+    const TTableInfo table = LoadTable(FDb, request.Table);
+    FDb.ExecScript(u"BEGIN TRANSACTION"_s);
+    TResultSet result;
+    try {
+        result.RowsAffected = RunPost(FDb, table, request);
+        FDb.ExecScript(u"COMMIT"_s);
+    } catch (const TDbError& error) {
+        if (FDb.InTransaction())
+            FDb.ExecScript(u"ROLLBACK"_s);
+        Rethrow(error);
+    }
+    return result;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ResultSet.h"
+
+#include <QStringList>
+
+class TDatabase;
+
+// One posted row of an editable dataset.
+struct TPostRequest {
+    QString Table;
+    QStringList KeyFields;
+    QString Op;          // insert, update or delete
+    TParamList OldKey;   // the key values the row had (update, delete)
+    TParamList Values;   // the columns written (insert, update)
+};
+
+// Runs the client's Jet SQL and posted rows on the database.
+class TSqlRunner {
+public:
+    explicit TSqlRunner(TDatabase& db) : FDb(db) {}
+
+    // Any statement: rows when it yields some, rows affected when it writes.
+    TResultSet Run(const QString& jetSql, const TParamList& params);
+    // Applies a posted row between "BEGIN TRANSACTION" and "COMMIT".
+    TResultSet Post(const TPostRequest& request);
+
+private:
+    TDatabase& FDb;
+};
+
+// A SQLite failure in the words a user of the client can act on.
+QString ClientMessage(const QString& message, int sqliteCode);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ResultSet.h"
+#include "Value.h"
+
+#include <QString>
+
+struct sqlite3_stmt;
+class TDatabase;
+
+// One prepared SQLite statement; finalised on destruction. Only one statement may be in
+// the text: a second one after a semicolon is refused.
+class TStatement {
+public:
+    TStatement(TDatabase& db, const QString& sql);
+    ~TStatement();
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    int ParameterCount() const;
+    // The parameter's name without its leading ':'; empty for a positional '?'.
+    QString ParameterName(int index) const; // 1-based, as SQLite counts
+    void Bind(int index, const TValue& value); // 1-based
+    void Bind(const QString& name, const TValue& value); // name without ':'
+    void Reset();
+
+    // Advances to the next row; false when done. Throws TDbError on failure.
+    bool Step();
+    // Runs a statement that returns no rows; the rows it changed.
+    qint64 Execute();
+
+    int ColumnCount() const;
+    QString ColumnName(int index) const;
+    bool IsNull(int index) const;
+    qint64 Int(int index) const;
+    double Float(int index) const;
+    QString Text(int index) const;
+    // The cell typed by the column's declared type (or by its value when none).
+    TValue Value(int index) const;
+    TColumn Column(int index) const;
+
+    // Steps through every row; columns typed from the schema, or from the values of
+    // computed columns.
+    TResultSet FetchAll();
+
+    sqlite3_stmt* Handle() const { return FStmt; }
+
+private:
+    [[noreturn]] void Fail() const;
+
+    TDatabase& FDb;
+    sqlite3_stmt* FStmt = nullptr;
+};
+
+// The wire type and width a declared column type (TEXT(10), SMALLINT, BIT ...) stands for.
+TColumn ColumnFromDeclType(const QString& name, const QString& declType);

@@ -1,0 +1,70 @@
+#include "DbError.h"
+#include "Modules.h"
+#include "Server.h"
+#include "ServerConfig.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int SignalPipe[2];
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(SignalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop, so the database closes cleanly.
+void QuitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+}
+
+void Print(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kivo-server"));
+    TServerConfig config;
+    QString error;
+    bool help = false;
+    if (!ParseServerArguments(app.arguments().mid(1), &config, &error, &help)) {
+        Print(stderr, error + u'\n' + ServerUsage());
+        return 2;
+    }
+    if (help) {
+        Print(stdout, ServerUsage());
+        return 0;
+    }
+    TServer server(config);
+    RegisterModules(server);
+    try {
+        server.Start();
+    } catch (const TDbError& failure) {
+        Print(stderr, failure.Message() + u'\n');
+        return 1;
+    }
+    if (!server.GeneratedAdminPassword().isEmpty())
+        Print(stdout, QStringLiteral("The password of Admin is %1 (shown once; change it with "
+                                     "kivoctl passwd Admin)\n")
+                          .arg(server.GeneratedAdminPassword()));
+    QuitOnSignals(app);
+    return app.exec();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class TServer;
+
+// Puts every server method and coded-message handler into the server's registry.
+void RegisterModules(TServer& server);

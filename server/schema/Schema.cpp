@@ -1,0 +1,60 @@
+#include "Schema.h"
+
+#include "Database.h"
+#include "PasswordHash.h"
+#include "Statement.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Schema {
+
+int AllowedRights(int itemId)
+{
+    switch (itemId) {
+    case 11: // View All Customers
+    case 13: // Driver Redemptions
+        return 1;
+    case 14: // Customer Rates
+        return 3;
+    default:
+        return 15;
+    }
+}
+
+void Create(TDatabase& db) { db.ExecScript(QString::fromUtf8(Ddl())); }
+
+bool HasNoUsers(TDatabase& db)
+{
+    TStatement count(db, u"select count(*) from SysUserList"_s);
+    count.Step();
+    return count.Int(0) == 0;
+}
+
+void CreateAdministrator(TDatabase& db, const QString& password)
+{
+    TTransaction transaction(db);
+    TStatement user(db, u"insert or replace into SysUserList (UserName, Password) values (?, ?)"_s);
+    user.Bind(1, TValue::Text(AdminName));
+    user.Bind(2, TValue::Text(PasswordHash::Make(password)));
+    user.Execute();
+    TStatement group(db, u"insert or ignore into SysGroupList (GroupName) values (?)"_s);
+    group.Bind(1, TValue::Text(AdminName));
+    group.Execute();
+    TStatement member(db,
+                      u"insert or ignore into sysusergroup (username, groupname) values (?, ?)"_s);
+    member.Bind(1, TValue::Text(AdminName));
+    member.Bind(2, TValue::Text(AdminName));
+    member.Execute();
+    TStatement right(db,
+                     u"insert or replace into SysPermission (Name, ItemID, Permission) values (?, ?, ?)"_s);
+    for (int item = 1; item <= PermissionObjectCount; ++item) {
+        right.Reset();
+        right.Bind(1, TValue::Text(AdminName));
+        right.Bind(2, TValue::Int(item));
+        right.Bind(3, TValue::Int(AllowedRights(item)));
+        right.Execute();
+    }
+    transaction.Commit();
+}
+
+} // namespace Schema
