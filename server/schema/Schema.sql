@@ -1,4 +1,5 @@
 -- Kivo database. Jet semantics on SQLite: text compares without regard to case,
+-- memo columns are declared "MEMO TEXT" so they keep text affinity,
 -- Yes/No fields are BIT NOT NULL DEFAULT 0 holding -1/0, dates are REAL day numbers.
 
 CREATE TABLE IF NOT EXISTS DispatchesToday (
@@ -325,8 +326,8 @@ CREATE TABLE IF NOT EXISTS rbItem (
   Modified DATETIME,
   Deleted DATETIME,
   Template BLOB,
-  Notes MEMO,
-  Filters MEMO
+  Notes MEMO TEXT,
+  Filters MEMO TEXT
 );
 
 CREATE TABLE IF NOT EXISTS rbtable (

@@ -1,0 +1,148 @@
+#include "JetEmitter.h"
+
+#include "JetArithmetic.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool IsLeafOperator(const TJetNode& node, const QString& op)
+{
+    return !node.IsGroup && node.Token.Kind == TJetTokenKind::Operator && node.Token.Text == op;
+}
+
+bool IsSpace(const TJetNode& node)
+{
+    return !node.IsGroup && node.Token.Kind == TJetTokenKind::Space;
+}
+
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// An operand split off at & keeps no surrounding white space.
+TJetNodes Trimmed(TJetNodes nodes)
+{
+    while (!nodes.isEmpty() && IsSpace(nodes.first()))
+        nodes.removeFirst();
+    while (!nodes.isEmpty() && IsSpace(nodes.last()))
+        nodes.removeLast();
+    return nodes;
+}
+
+} // namespace
+
+void TJetEmitter::Append(QString& out, const QString& piece)
+{
+    if (!out.isEmpty() && !piece.isEmpty()) {
+        const QChar last = out.back();
+        const QChar first = piece.front();
+        const bool comment = (last == u'-' && first == u'-') || (last == u'/' && first == u'*');
+        if (comment || (IsWordChar(last) && IsWordChar(first)))
+            out += u' ';
+    }
+    out += piece;
+}
+
+QString TJetEmitter::Emit(const TJetNodes& nodes)
+{
+    return Sequence(nodes);
+}
+
+bool TJetEmitter::IsDelimiter(const TJetNode& node)
+{
+    static const QStringList comparisons = {u"="_s,  u"<>"_s, u"<"_s, u">"_s, u"<="_s,
+                                            u">="_s, u"!="_s, u","_s, u";"_s};
+    if (node.IsGroup)
+        return false;
+    if (node.Token.Kind == TJetTokenKind::Operator)
+        return comparisons.contains(node.Token.Text);
+    return node.IsKeyword;
+}
+
+QString TJetEmitter::Sequence(const TJetNodes& nodes)
+{
+    QString out;
+    TJetNodes run;
+    for (const TJetNode& node : nodes) {
+        if (!IsDelimiter(node)) {
+            run.append(node);
+            continue;
+        }
+        Append(out, Run(run));
+        run.clear();
+        Append(out, Node(node));
+    }
+    Append(out, Run(run));
+    return out;
+}
+
+// The white space a run of nodes starts or ends with.
+QString TJetEmitter::Spacing(const TJetNodes& nodes, bool leading)
+{
+    QString space;
+    const qsizetype count = nodes.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const TJetNode& node = nodes[leading ? i : count - 1 - i];
+        if (!IsSpace(node))
+            break;
+        space = leading ? space + node.Output : node.Output + space;
+    }
+    return space;
+}
+
+QString TJetEmitter::Run(const TJetNodes& run)
+{
+    QList<TJetNodes> operands{TJetNodes()};
+    for (const TJetNode& node : run) {
+        if (IsLeafOperator(node, u"&"_s))
+            operands.append(TJetNodes());
+        else
+            operands.last().append(node);
+    }
+    if (operands.size() == 1)
+        return Operand(run);
+    QStringList texts;
+    for (const TJetNodes& operand : operands)
+        texts.append(Operand(Trimmed(operand)));
+    return Spacing(run, true) + u"jet_cat("_s + texts.join(u", "_s) + u')' + Spacing(run, false);
+}
+
+QString TJetEmitter::Operand(const TJetNodes& nodes)
+{
+    QList<TJetArithmetic::TPiece> pieces;
+    bool open = false; // the last piece is an operand still being added to
+    for (const TJetNode& node : nodes) {
+        if (IsSpace(node))
+            continue;
+        const bool isOperator = !node.IsGroup &&
+                                (node.Token.Kind == TJetTokenKind::Operator ||
+                                 (node.Token.Kind == TJetTokenKind::Name && !node.IsFunction)) &&
+                                TJetArithmetic::IsOperator(node.Token.Text);
+        if (isOperator) {
+            pieces.append({node.Output, true});
+            open = false;
+        } else if (open) {
+            Append(pieces.last().Text, Node(node));
+        } else {
+            pieces.append({Node(node), false});
+            open = true;
+        }
+    }
+    if (TJetArithmetic::NeedsRewrite(pieces)) {
+        if (const auto rewritten = TJetArithmetic::Rewrite(pieces))
+            return Spacing(nodes, true) + *rewritten + Spacing(nodes, false);
+    }
+    QString out;
+    for (const TJetNode& node : nodes)
+        Append(out, Node(node));
+    return out;
+}
+
+QString TJetEmitter::Node(const TJetNode& node)
+{
+    if (!node.IsGroup)
+        return node.Output;
+    return u'(' + Sequence(node.Children) + u')';
+}

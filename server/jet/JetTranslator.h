@@ -1,0 +1,21 @@
+#pragma once
+
+#include "JetColumns.h"
+#include "JetError.h"
+#include "JetFunctions.h"
+
+#include <QString>
+#include <QStringList>
+
+// One client statement in the Jet dialect, rewritten for SQLite.
+struct TJetStatement {
+    enum class TKind { Select, Insert, Update, Delete, Other };
+    QString Sql;            // SQLite text to prepare
+    QStringList ParamNames; // distinct named parameters, in order of first appearance, as written
+    QStringList Tables;     // every table the statement names, subqueries included, as written
+    TKind Kind = TKind::Other;
+};
+
+// Throws TJetError for text that cannot be translated. Named parameters come out in lower
+// case (:customerid), so a caller binds them by name without regard to case.
+TJetStatement TranslateJet(const QString& jetSql);
