@@ -1,0 +1,104 @@
+#include "CodedMessages.h"
+
+#include "CallContext.h"
+#include "ClientSession.h"
+#include "DateNumber.h"
+#include "DbError.h"
+#include "JobDispatch.h"
+#include "Server.h"
+#include "ServerLog.h"
+
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+QString Caller(TCallContext& context)
+{
+    return u"%1 (%2)"_s.arg(context.Session().UserName(), context.Session().Peer());
+}
+
+// 1004: the dispatch board's "Archive Jobs".
+void ArchiveJobs(TCallContext& context, const TCodedRequest&)
+{
+    try {
+        const qint64 moved =
+            JobDispatch::ArchiveJobs(context.Db(), DateNumber::FromDate(QDate::currentDate()));
+        ServerLog::Info(u"%1 archived %2 job(s)"_s.arg(Caller(context)).arg(moved));
+        context.Result().RowsAffected = moved;
+    } catch (const TDbError& failure) {
+        ServerLog::Warning(
+            u"Archiving jobs for %1 failed: %2"_s.arg(Caller(context), failure.Message()));
+        throw;
+    }
+}
+
+// 1007: follows every dispatch or cancellation on the board.
+void DispatchJobs(TCallContext& context, const TCodedRequest&)
+{
+    context.Result().RowsAffected = JobDispatch::DispatchReadyJobs(context.Db());
+}
+
+// A tick of automatic dispatching; a failure waits for the next tick.
+void AutoDispatch(TServer& server)
+{
+    if (!server.Db().IsOpen() || server.Db().InTransaction())
+        return;
+    try {
+        const qint64 dispatched = JobDispatch::DispatchReadyJobs(server.Db());
+        if (dispatched > 0)
+            ServerLog::Info(u"Automatic dispatching dispatched %1 job(s)"_s.arg(dispatched));
+    } catch (const TDbError& failure) {
+        ServerLog::Warning(u"Automatic dispatching failed: %1"_s.arg(failure.Message()));
+    }
+}
+
+// 1009: the board's "Auto Dispatch" box, "TRUE" or "FALSE".
+void SwitchAutoDispatch(QTimer& timer, TCallContext& context, const TCodedRequest& request)
+{
+    const QString text = request.Text.trimmed();
+    if (text.compare(u"TRUE"_s, Qt::CaseInsensitive) == 0) {
+        if (!timer.isActive())
+            timer.start();
+    } else if (text.compare(u"FALSE"_s, Qt::CaseInsensitive) == 0) {
+        timer.stop();
+    } else {
+        throw TDbError(
+            u"Automatic dispatching is switched with TRUE or FALSE, not '%1'"_s.arg(request.Text));
+    }
+    ServerLog::Info(u"%1 switched automatic dispatching %2"_s.arg(
+        Caller(context), timer.isActive() ? u"on"_s : u"off"_s));
+}
+
+// 9999: the main window's "Restart Server". The typed text is never logged.
+void RestartServer(TCallContext& context, const TCodedRequest& request)
+{
+    const QString& password = context.Server().Config().RestartPassword;
+    if (password.isEmpty() || request.Text != password) {
+        ServerLog::Warning(u"Restart refused for %1: %2"_s.arg(
+            Caller(context), password.isEmpty() ? u"no restart password is set"_s
+                                                : u"the password is not correct"_s));
+        throw TDbError(u"Restart refused: the password is not correct"_s);
+    }
+    ServerLog::Info(u"Restart requested by %1"_s.arg(Caller(context)));
+    context.Server().ScheduleRestart();
+}
+} // namespace
+
+void RegisterCodedMessages(TServer& server)
+{
+    auto* autoDispatch = new QTimer(&server);
+    autoDispatch->setObjectName(u"AutoDispatchTimer"_s);
+    autoDispatch->setInterval(server.Config().AutoDispatchIntervalMs);
+    QObject::connect(autoDispatch, &QTimer::timeout, &server, [&server] { AutoDispatch(server); });
+    // A restarted server starts with automatic dispatching off, as a new one does.
+    QObject::connect(&server, &TServer::Restarted, autoDispatch, &QTimer::stop);
+
+    auto& registry = server.Registry();
+    registry.AddCoded(1004, ArchiveJobs);
+    registry.AddCoded(1007, DispatchJobs);
+    registry.AddCoded(1009, [autoDispatch](TCallContext& context, const TCodedRequest& request) {
+        SwitchAutoDispatch(*autoDispatch, context, request);
+    });
+    registry.AddCoded(9999, RestartServer);
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+class TServer;
+
+void RegisterCodedMessages(TServer& server);

@@ -1,0 +1,78 @@
+#include "JobDispatch.h"
+
+#include "Database.h"
+#include "DbError.h"
+#include "Statement.h"
+
+#include <QStringList>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString ArchiveCondition =
+    u"(Cancelled = 0 and DriverID is not null and JobAcknowledged <> 0 and TimeIn is not null"
+    " and TimeOut is not null and TimeDelivered is not null)"
+    " or (Cancelled <> 0 and DateIn < :today)"_s;
+
+QStringList ColumnsOf(TDatabase& db, const QString& table)
+{
+    TStatement info(db, u"select name from pragma_table_info(?) order by cid"_s);
+    info.Bind(1, TValue::Text(table));
+    QStringList columns;
+    while (info.Step())
+        columns.append(info.Text(0));
+    return columns;
+}
+
+// The columns both tables have, in the order of the live table, each in double quotes.
+QString SharedColumnList(TDatabase& db)
+{
+    const QStringList archived = ColumnsOf(db, u"DispatchesOld"_s);
+    QStringList shared;
+    for (const QString& column : ColumnsOf(db, u"DispatchesToday"_s))
+        if (archived.contains(column, Qt::CaseInsensitive))
+            shared.append(u'"' + column + u'"');
+    return shared.join(u", "_s);
+}
+
+qint64 RunWithToday(TDatabase& db, const QString& sql, double today)
+{
+    TStatement statement(db, sql);
+    statement.Bind(u"today"_s, TValue::Float(today));
+    return statement.Execute();
+}
+} // namespace
+
+namespace JobDispatch {
+
+qint64 DispatchReadyJobs(TDatabase& db)
+{
+    TTransaction transaction(db);
+    TStatement dispatch(db, u"update DispatchesToday set Status = 1"
+                            " where Status = 0 and Cancelled = 0 and DriverID is not null"
+                            " and trim(DriverID) <> '' and TimeOut is not null"_s);
+    const qint64 dispatched = dispatch.Execute();
+    transaction.Commit();
+    return dispatched;
+}
+
+qint64 ArchiveJobs(TDatabase& db, double today)
+{
+    TTransaction transaction(db);
+    const QString columns = SharedColumnList(db);
+    const qint64 copied = RunWithToday(
+        db,
+        u"insert into DispatchesOld (%1) select %1 from DispatchesToday where %2"_s.arg(
+            columns, ArchiveCondition),
+        today);
+    const qint64 removed =
+        RunWithToday(db, u"delete from DispatchesToday where "_s + ArchiveCondition, today);
+    if (removed != copied)
+        throw TDbError(u"Archiving stopped: %1 jobs were copied but %2 removed; nothing was moved"_s
+                           .arg(copied)
+                           .arg(removed));
+    transaction.Commit();
+    return copied;
+}
+
+} // namespace JobDispatch

@@ -1,0 +1,5 @@
+#pragma once
+
+class TServer;
+
+void RegisterOdbcModule(TServer& server);

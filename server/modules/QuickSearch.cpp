@@ -1,0 +1,174 @@
+#include "QuickSearch.h"
+
+#include "CallContext.h"
+#include "ClientSession.h"
+#include "DbError.h"
+#include "ModuleSql.h"
+#include "Schema.h"
+#include "Server.h"
+#include "ServerLog.h"
+#include "Statement.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QList<TColumn>& CustomerColumns()
+{
+    static const QList<TColumn> columns = {{u"CustomerID"_s, TFieldType::Text, 10},
+                                           {u"CustomerName"_s, TFieldType::Text, 50},
+                                           {u"SearchType"_s, TFieldType::Text, 10}};
+    return columns;
+}
+
+const QList<TColumn>& JobColumns()
+{
+    static const QList<TColumn> columns = {{u"JobRef"_s, TFieldType::Small, 0},
+                                           {u"DateIn"_s, TFieldType::DateTime, 0},
+                                           {u"CustomerID"_s, TFieldType::Text, 10},
+                                           {u"CustomerName"_s, TFieldType::Text, 50},
+                                           {u"SearchType"_s, TFieldType::Text, 10}};
+    return columns;
+}
+
+// 0 for the exact id, 1 for an id or name beginning with the text, 2 for the rest.
+QString MatchRank(const QString& idColumn, const QString& nameColumn)
+{
+    return u"case when %1 = :text collate nocase then 0"
+           " when %1 like :prefix escape '\\' or %2 like :prefix escape '\\' then 1"
+           " else 2 end"_s.arg(idColumn, nameColumn);
+}
+
+QString Contains(const QString& idColumn, const QString& nameColumn)
+{
+    return u"(%1 like :contains escape '\\' or %2 like :contains escape '\\')"_s.arg(idColumn,
+                                                                                     nameColumn);
+}
+} // namespace
+
+TQuickSearch::TQuickSearch(TCallContext& context)
+    : FContext(context)
+    , FText(context.Named(u"SearchText"_s).AsString().trimmed())
+    , FFindType(context.Named(u"FindType"_s).AsString().trimmed())
+    , FLimit(context.Server().Config().QuickSearchLimit)
+{
+    FUser = EffectiveUser();
+}
+
+// A caller may name another user only as an administrator; otherwise naming anyone
+// restricts him to his own customers, so he cannot widen his view.
+QString TQuickSearch::EffectiveUser() const
+{
+    const QString named = FContext.Named(u"UserName"_s).AsString().trimmed();
+    if (named.isEmpty())
+        return {};
+    const QString caller = FContext.Session().UserName();
+    if (named.compare(caller, Qt::CaseInsensitive) == 0 ||
+        FContext.Server().UserInGroup(caller, Schema::AdminName))
+        return named;
+    ServerLog::Info(u"QuickSearch: %1 named the user %2; answering with the customers of %1"_s.arg(
+        caller, named));
+    return caller;
+}
+
+QString TQuickSearch::UserCondition(const QString& customerColumn) const
+{
+    if (FUser.isEmpty())
+        return {};
+    return u" and %1 collate nocase in (select cu.CustomerID from CustomerUser cu"
+           " inner join sysusergroup ug on cu.UserGroup = ug.groupname"
+           " where ug.username = :user)"_s.arg(customerColumn);
+}
+
+void TQuickSearch::BindCommon(TStatement& statement, bool byText) const
+{
+    if (byText) {
+        const QString escaped = ModuleSql::LikeEscaped(FText);
+        statement.Bind(u"text"_s, TValue::Text(FText));
+        statement.Bind(u"prefix"_s, TValue::Text(escaped + u'%'));
+        statement.Bind(u"contains"_s, TValue::Text(u'%' + escaped + u'%'));
+    }
+    if (!FUser.isEmpty())
+        statement.Bind(u"user"_s, TValue::Text(FUser));
+    statement.Bind(u"limit"_s, TValue::Int(FLimit > 0 ? FLimit : -1));
+}
+
+void TQuickSearch::Run()
+{
+    using TFinder = TResultSet (TQuickSearch::*)() const;
+    static const QList<std::pair<QString, TFinder>> finders = {
+        {u"JobRef"_s, &TQuickSearch::FindJobsByRef},
+        {u"JobCustomer"_s, &TQuickSearch::FindJobsByCustomer},
+        {u"ActiveCustomer"_s, &TQuickSearch::FindActiveCustomers},
+        {u"Customer"_s, &TQuickSearch::FindAllCustomers},
+    };
+    for (const auto& [name, find] : finders) {
+        if (FFindType.compare(name, Qt::CaseInsensitive) == 0) {
+            FContext.Result() = (this->*find)();
+            return;
+        }
+    }
+    throw TDbError(u"Unknown FindType '%1': use JobRef, JobCustomer, ActiveCustomer or "
+                   "Customer"_s.arg(FFindType));
+}
+
+TResultSet TQuickSearch::FindActiveCustomers() const
+{
+    return FindCustomers(true);
+}
+
+TResultSet TQuickSearch::FindAllCustomers() const
+{
+    return FindCustomers(false);
+}
+
+TResultSet TQuickSearch::FindCustomers(bool activeOnly) const
+{
+    const QString sql = u"select CustomerID, CustomerName, 'Customer' as SearchType from Customer"
+                        " where "_s +
+                        Contains(u"CustomerID"_s, u"CustomerName"_s) +
+                        (activeOnly ? u" and Active <> 0"_s : QString()) +
+                        UserCondition(u"CustomerID"_s) + u" order by "_s +
+                        MatchRank(u"CustomerID"_s, u"CustomerName"_s) +
+                        u", CustomerName, CustomerID limit :limit"_s;
+    TStatement statement(FContext.Db(), sql);
+    BindCommon(statement, true);
+    return ModuleSql::FetchAs(statement, CustomerColumns());
+}
+
+// Today's and archived jobs with that number, the newest first.
+TResultSet TQuickSearch::FindJobsByRef() const
+{
+    bool isNumber = false;
+    const int jobRef = FText.toInt(&isNumber);
+    if (!isNumber) {
+        TResultSet none;
+        none.Columns = JobColumns();
+        return none;
+    }
+    return FetchJobs(u"j.JobRef = %1"_s.arg(jobRef),
+                     u"j.DateIn desc, j.TimeIn desc, j.JobRef desc"_s, false);
+}
+
+TResultSet TQuickSearch::FindJobsByCustomer() const
+{
+    return FetchJobs(Contains(u"j.CustomerID"_s, u"c.CustomerName"_s),
+                     MatchRank(u"j.CustomerID"_s, u"c.CustomerName"_s) +
+                         u", c.CustomerName collate nocase, j.CustomerID collate nocase,"
+                         " j.DateIn desc, j.TimeIn desc, j.JobRef desc"_s,
+                     true);
+}
+
+TResultSet TQuickSearch::FetchJobs(const QString& condition, const QString& order,
+                                   bool byText) const
+{
+    const QString sql =
+        u"select j.JobRef, j.DateIn, j.CustomerID, c.CustomerName, 'Job' as SearchType"
+        " from (select JobRef, DateIn, TimeIn, CustomerID from DispatchesToday"
+        " union all select JobRef, DateIn, TimeIn, CustomerID from DispatchesOld) as j"
+        " left join Customer c on c.CustomerID = j.CustomerID"
+        " where "_s +
+        condition + UserCondition(u"j.CustomerID"_s) + u" order by "_s + order + u" limit :limit"_s;
+    TStatement statement(FContext.Db(), sql);
+    BindCommon(statement, byText);
+    return ModuleSql::FetchAs(statement, JobColumns());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ResultSet.h"
+
+#include <QString>
+
+class TCallContext;
+class TStatement;
+
+// OdbcDM.QuickSearch: jobs or customers found from one line of text. Customers rank by
+// how well they match: the exact id first, then ids and names beginning with the text,
+// then those containing it, each group by name; the answer is bounded by the server's
+// QuickSearchLimit.
+class TQuickSearch {
+public:
+    explicit TQuickSearch(TCallContext& context);
+
+    // Fills the context's result with job rows (JobRef, DateIn, CustomerID, CustomerName,
+    // SearchType "Job") or customer rows (CustomerID, CustomerName, SearchType "Customer").
+    void Run();
+
+private:
+    QString EffectiveUser() const;
+    QString UserCondition(const QString& customerColumn) const;
+    TResultSet FindActiveCustomers() const;
+    TResultSet FindAllCustomers() const;
+    TResultSet FindCustomers(bool activeOnly) const;
+    TResultSet FindJobsByRef() const;
+    TResultSet FindJobsByCustomer() const;
+    TResultSet FetchJobs(const QString& condition, const QString& order, bool byText) const;
+    void BindCommon(TStatement& statement, bool byText) const;
+
+    TCallContext& FContext;
+    QString FText;
+    QString FFindType;
+    QString FUser; // empty: every customer
+    int FLimit;
+};
