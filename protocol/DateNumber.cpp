@@ -22,9 +22,15 @@ std::pair<qint64, int> Split(double days)
 }
 } // namespace
 
-QDate Epoch() { return QDate(1899, 12, 30); }
+QDate Epoch()
+{
+    return QDate(1899, 12, 30);
+}
 
-double FromDate(const QDate& date) { return static_cast<double>(Epoch().daysTo(date)); }
+double FromDate(const QDate& date)
+{
+    return static_cast<double>(Epoch().daysTo(date));
+}
 
 double FromTime(const QTime& time)
 {
@@ -36,9 +42,15 @@ double FromDateTime(const QDateTime& dateTime)
     return FromDate(dateTime.date()) + FromTime(dateTime.time());
 }
 
-QDate ToDate(double days) { return Epoch().addDays(Split(days).first); }
+QDate ToDate(double days)
+{
+    return Epoch().addDays(Split(days).first);
+}
 
-QTime ToTime(double days) { return QTime::fromMSecsSinceStartOfDay(Split(days).second); }
+QTime ToTime(double days)
+{
+    return QTime::fromMSecsSinceStartOfDay(Split(days).second);
+}
 
 QDateTime ToDateTime(double days)
 {

@@ -21,7 +21,9 @@ QByteArray Encode(const QCborMap& message);
 // announces 4 GiB costs nothing until the bytes come (and is refused at once anyway).
 class TFrameReader {
 public:
-    explicit TFrameReader(qsizetype maxSize = Frame::DefaultMaxSize) : FMaxSize(maxSize) {}
+    explicit TFrameReader(qsizetype maxSize = Frame::DefaultMaxSize)
+        : FMaxSize(maxSize)
+    {}
 
     void Append(const QByteArray& bytes) { FBuffer.append(bytes); }
 

@@ -19,7 +19,9 @@ bool IsAnswer(const QString& type)
 }
 } // namespace
 
-TProtocolClient::TProtocolClient(QObject* parent) : QObject(parent), FSocket(new QTcpSocket(this))
+TProtocolClient::TProtocolClient(QObject* parent)
+    : QObject(parent)
+    , FSocket(new QTcpSocket(this))
 {
     connect(FSocket, &QTcpSocket::readyRead, this, &TProtocolClient::Drain);
     connect(FSocket, &QTcpSocket::disconnected, this, &TProtocolClient::Disconnected);
@@ -57,9 +59,15 @@ bool TProtocolClient::IsConnected() const
     return FSocket->state() == QAbstractSocket::ConnectedState;
 }
 
-QAbstractSocket::SocketError TProtocolClient::LastSocketError() const { return FSocket->error(); }
+QAbstractSocket::SocketError TProtocolClient::LastSocketError() const
+{
+    return FSocket->error();
+}
 
-QString TProtocolClient::LastSocketErrorString() const { return FSocket->errorString(); }
+QString TProtocolClient::LastSocketErrorString() const
+{
+    return FSocket->errorString();
+}
 
 TProtocolClient::TLoginResult TProtocolClient::Login(const QString& user, const QString& password,
                                                      const QString& app, const QString& appVersion)
@@ -125,9 +133,9 @@ QCborMap TProtocolClient::Request(QCborMap message)
         if (!IsConnected())
             throw TProtocolError(TProtocolError::TKind::Connection, NotConnected);
         if (deadline.hasExpired())
-            throw TProtocolError(TProtocolError::TKind::Timeout,
-                                 u"The server did not answer within %1 seconds"_s.arg(
-                                     FTimeoutMs / 1000));
+            throw TProtocolError(
+                TProtocolError::TKind::Timeout,
+                u"The server did not answer within %1 seconds"_s.arg(FTimeoutMs / 1000));
         FSocket->waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
     }
 }

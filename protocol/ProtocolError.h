@@ -15,9 +15,10 @@ public:
     };
 
     TProtocolError(TKind kind, QString message)
-        : FKind(kind), FMessage(std::move(message)), FUtf8(FMessage.toUtf8())
-    {
-    }
+        : FKind(kind)
+        , FMessage(std::move(message))
+        , FUtf8(FMessage.toUtf8())
+    {}
 
     TKind Kind() const { return FKind; }
     const QString& Message() const { return FMessage; }

@@ -10,14 +10,15 @@ struct TTypeName {
     const char16_t* Name;
 };
 constexpr TTypeName TypeNames[] = {
-    {TFieldType::Null, u"null"},   {TFieldType::Text, u"text"},
-    {TFieldType::Small, u"small"}, {TFieldType::Int, u"int"},
-    {TFieldType::Bool, u"bool"},   {TFieldType::Float, u"float"},
-    {TFieldType::DateTime, u"datetime"}, {TFieldType::Memo, u"memo"},
-    {TFieldType::Blob, u"blob"},
+    {TFieldType::Null, u"null"},         {TFieldType::Text, u"text"}, {TFieldType::Small, u"small"},
+    {TFieldType::Int, u"int"},           {TFieldType::Bool, u"bool"}, {TFieldType::Float, u"float"},
+    {TFieldType::DateTime, u"datetime"}, {TFieldType::Memo, u"memo"}, {TFieldType::Blob, u"blob"},
 };
 
-bool IsTextual(TFieldType type) { return type == TFieldType::Text || type == TFieldType::Memo; }
+bool IsTextual(TFieldType type)
+{
+    return type == TFieldType::Text || type == TFieldType::Memo;
+}
 } // namespace
 
 QString FieldTypeName(TFieldType type)
@@ -39,15 +40,42 @@ bool FieldTypeFromName(const QString& name, TFieldType* type)
     return false;
 }
 
-TValue TValue::Null(TFieldType type) { return TValue(type, QVariant()); }
-TValue TValue::Text(const QString& text) { return TValue(TFieldType::Text, text); }
-TValue TValue::Small(qint16 value) { return TValue(TFieldType::Small, static_cast<int>(value)); }
-TValue TValue::Int(qint32 value) { return TValue(TFieldType::Int, value); }
-TValue TValue::Bool(bool value) { return TValue(TFieldType::Bool, value); }
-TValue TValue::Float(double value) { return TValue(TFieldType::Float, value); }
-TValue TValue::DateTime(double days) { return TValue(TFieldType::DateTime, days); }
-TValue TValue::Memo(const QString& text) { return TValue(TFieldType::Memo, text); }
-TValue TValue::Blob(const QByteArray& bytes) { return TValue(TFieldType::Blob, bytes); }
+TValue TValue::Null(TFieldType type)
+{
+    return TValue(type, QVariant());
+}
+TValue TValue::Text(const QString& text)
+{
+    return TValue(TFieldType::Text, text);
+}
+TValue TValue::Small(qint16 value)
+{
+    return TValue(TFieldType::Small, static_cast<int>(value));
+}
+TValue TValue::Int(qint32 value)
+{
+    return TValue(TFieldType::Int, value);
+}
+TValue TValue::Bool(bool value)
+{
+    return TValue(TFieldType::Bool, value);
+}
+TValue TValue::Float(double value)
+{
+    return TValue(TFieldType::Float, value);
+}
+TValue TValue::DateTime(double days)
+{
+    return TValue(TFieldType::DateTime, days);
+}
+TValue TValue::Memo(const QString& text)
+{
+    return TValue(TFieldType::Memo, text);
+}
+TValue TValue::Blob(const QByteArray& bytes)
+{
+    return TValue(TFieldType::Blob, bytes);
+}
 
 QString TValue::AsString() const
 {
@@ -92,8 +120,7 @@ bool TValue::AsBool() const
         return false;
     if (IsTextual(FType)) {
         const QString text = FData.toString();
-        return text.compare(u"true"_s, Qt::CaseInsensitive) == 0 ||
-               (text.toDouble() != 0.0);
+        return text.compare(u"true"_s, Qt::CaseInsensitive) == 0 || (text.toDouble() != 0.0);
     }
     if (FType == TFieldType::Float || FType == TFieldType::DateTime)
         return FData.toDouble() != 0.0;

@@ -12,7 +12,7 @@ enum class TFieldType : quint8 {
     Small = 2, // 16-bit integer
     Int = 3,   // 32-bit integer
     Bool = 4,
-    Float = 5, // double
+    Float = 5,    // double
     DateTime = 6, // days since 30/12/1899, time of day as the fraction
     Memo = 7,
     Blob = 8,
@@ -63,7 +63,10 @@ public:
     }
 
 private:
-    TValue(TFieldType type, QVariant data) : FType(type), FData(std::move(data)) {}
+    TValue(TFieldType type, QVariant data)
+        : FType(type)
+        , FData(std::move(data))
+    {}
 
     TFieldType FType = TFieldType::Null;
     QVariant FData;

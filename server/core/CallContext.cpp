@@ -13,7 +13,10 @@ const TValue& NullValue()
 }
 } // namespace
 
-TDatabase& TCallContext::Db() { return FServer.Db(); }
+TDatabase& TCallContext::Db()
+{
+    return FServer.Db();
+}
 
 const TValue& TCallContext::At(int position) const
 {

@@ -12,9 +12,10 @@ class TDatabase;
 class TCallContext {
 public:
     TCallContext(TServer& server, TClientSession& session, const TParamList& params)
-        : FServer(server), FSession(session), FParams(params)
-    {
-    }
+        : FServer(server)
+        , FSession(session)
+        , FParams(params)
+    {}
 
     TServer& Server() { return FServer; }
     TClientSession& Session() { return FSession; }

@@ -15,7 +15,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 TClientSession::TClientSession(TServer& server, QTcpSocket* socket, qsizetype maxFrameSize)
-    : QObject(&server), FServer(server), FSocket(socket), FReader(maxFrameSize)
+    : QObject(&server)
+    , FServer(server)
+    , FSocket(socket)
+    , FReader(maxFrameSize)
 {
     FSocket->setParent(this);
     FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -75,12 +78,11 @@ void TClientSession::OnReadyRead()
 const QHash<QString, TClientSession::THandler>& TClientSession::Handlers()
 {
     static const QHash<QString, THandler> handlers = {
-        {Msg::Login, &TClientSession::Login},   {Msg::Ping, &TClientSession::Ping},
-        {Msg::Query, &TClientSession::Query},   {Msg::Exec, &TClientSession::Query},
-        {Msg::Method, &TClientSession::Method}, {Msg::Post, &TClientSession::Post},
-        {Msg::Meta, &TClientSession::Meta},     {Msg::Coded, &TClientSession::Coded},
-        {Msg::Broadcast, &TClientSession::Broadcast},
-        {Msg::Terminate, &TClientSession::Terminate},
+        {Msg::Login, &TClientSession::Login},         {Msg::Ping, &TClientSession::Ping},
+        {Msg::Query, &TClientSession::Query},         {Msg::Exec, &TClientSession::Query},
+        {Msg::Method, &TClientSession::Method},       {Msg::Post, &TClientSession::Post},
+        {Msg::Meta, &TClientSession::Meta},           {Msg::Coded, &TClientSession::Coded},
+        {Msg::Broadcast, &TClientSession::Broadcast}, {Msg::Terminate, &TClientSession::Terminate},
     };
     return handlers;
 }
@@ -187,8 +189,8 @@ void TClientSession::Login(qint64 id, const QCborMap& request)
             answer.insert(Msg::Message, u"Invalid user name or password"_s);
     }
     answer.insert(Msg::Verified, verified);
-    ServerLog::Info(u"Login of '%1' from %2 %3"_s.arg(user, Peer(),
-                                                        verified ? u"accepted"_s : u"rejected"_s));
+    ServerLog::Info(
+        u"Login of '%1' from %2 %3"_s.arg(user, Peer(), verified ? u"accepted"_s : u"rejected"_s));
     if (verified) {
         FState = TState::Verified;
         FUserName = user;
@@ -283,8 +285,8 @@ void TClientSession::Coded(qint64 id, const QCborMap& request)
     QCborMap body;
     const TCodedHandler* handler = FServer.Registry().FindCoded(coded.Code);
     if (!handler) {
-        ServerLog::Info(u"Coded message %1 from %2 is not handled yet"_s.arg(coded.Code)
-                            .arg(FUserName));
+        ServerLog::Info(
+            u"Coded message %1 from %2 is not handled yet"_s.arg(coded.Code).arg(FUserName));
     } else {
         TCallContext context(FServer, *this, coded.Params);
         (*handler)(context, coded);

@@ -78,7 +78,8 @@ int Authorize(void* data, int action, const char* arg1, const char* arg2, const 
 }
 } // namespace
 
-TClientStatementGuard::TClientStatementGuard(TDatabase& db) : FDb(db)
+TClientStatementGuard::TClientStatementGuard(TDatabase& db)
+    : FDb(db)
 {
     sqlite3_set_authorizer(FDb.Handle(), &Authorize, this);
 }

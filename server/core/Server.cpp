@@ -17,7 +17,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 TServer::TServer(TServerConfig config, QObject* parent)
-    : QObject(parent), FConfig(std::move(config)), FListener(new QTcpServer(this))
+    : QObject(parent)
+    , FConfig(std::move(config))
+    , FListener(new QTcpServer(this))
 {
     connect(FListener, &QTcpServer::newConnection, this, &TServer::OnNewConnection);
 }
@@ -63,11 +65,13 @@ void TServer::Start()
         throw TDbError(u"Cannot listen on %1:%2: %3"_s.arg(FConfig.ListenAddress.toString())
                            .arg(FConfig.Port)
                            .arg(FListener->errorString()));
-    ServerLog::Info(
-        u"Listening on %1:%2"_s.arg(FConfig.ListenAddress.toString()).arg(Port()));
+    ServerLog::Info(u"Listening on %1:%2"_s.arg(FConfig.ListenAddress.toString()).arg(Port()));
 }
 
-quint16 TServer::Port() const { return FListener->serverPort(); }
+quint16 TServer::Port() const
+{
+    return FListener->serverPort();
+}
 
 void TServer::OnNewConnection()
 {
@@ -137,8 +141,8 @@ void TServer::ScheduleRestart()
 void TServer::Restart()
 {
     FRestartPending = false;
-    ServerLog::Info(u"Restarting: closing %1 session(s) and reopening the database"_s.arg(
-        FSessions.size()));
+    ServerLog::Info(
+        u"Restarting: closing %1 session(s) and reopening the database"_s.arg(FSessions.size()));
     const auto sessions = FSessions;
     for (auto* session : sessions)
         session->Close();

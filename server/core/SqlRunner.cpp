@@ -162,8 +162,7 @@ qint64 RunPost(TDatabase& db, const TTableInfo& table, const TPostRequest& reque
             sql = u"insert into %1 default values"_s.arg(Quoted(table.Name));
         else
             sql = u"insert into %1 (%2) values (%3)"_s.arg(
-                Quoted(table.Name), names.join(u','),
-                QStringList(names.size(), u"?"_s).join(u','));
+                Quoted(table.Name), names.join(u','), QStringList(names.size(), u"?"_s).join(u','));
     } else if (request.Op == u"update") {
         QStringList sets;
         for (const auto& value : request.Values) {

@@ -10,15 +10,17 @@ class TDatabase;
 struct TPostRequest {
     QString Table;
     QStringList KeyFields;
-    QString Op;          // insert, update or delete
-    TParamList OldKey;   // the key values the row had (update, delete)
-    TParamList Values;   // the columns written (insert, update)
+    QString Op;        // insert, update or delete
+    TParamList OldKey; // the key values the row had (update, delete)
+    TParamList Values; // the columns written (insert, update)
 };
 
 // Runs the client's Jet SQL and posted rows on the database.
 class TSqlRunner {
 public:
-    explicit TSqlRunner(TDatabase& db) : FDb(db) {}
+    explicit TSqlRunner(TDatabase& db)
+        : FDb(db)
+    {}
 
     // Any statement: rows when it yields some, rows affected when it writes.
     TResultSet Run(const QString& jetSql, const TParamList& params);

@@ -6,18 +6,21 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TDatabase::~TDatabase() { Close(); }
+TDatabase::~TDatabase()
+{
+    Close();
+}
 
 void TDatabase::Open(const QString& fileName)
 {
     Close();
     const QByteArray name = fileName.toUtf8();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(name.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                                   : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
         throw TDbError(u"Cannot open database %1: %2"_s.arg(fileName, message));
     }
@@ -49,15 +52,31 @@ void TDatabase::ExecScript(const QString& sql)
     }
 }
 
-qint64 TDatabase::Changes() const { return sqlite3_changes64(FDb); }
+qint64 TDatabase::Changes() const
+{
+    return sqlite3_changes64(FDb);
+}
 
-QString TDatabase::LastError() const { return QString::fromUtf8(sqlite3_errmsg(FDb)); }
+QString TDatabase::LastError() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(FDb));
+}
 
-int TDatabase::LastErrorCode() const { return sqlite3_extended_errcode(FDb); }
+int TDatabase::LastErrorCode() const
+{
+    return sqlite3_extended_errcode(FDb);
+}
 
-bool TDatabase::InTransaction() const { return FDb && sqlite3_get_autocommit(FDb) == 0; }
+bool TDatabase::InTransaction() const
+{
+    return FDb && sqlite3_get_autocommit(FDb) == 0;
+}
 
-TTransaction::TTransaction(TDatabase& db) : FDb(db) { FDb.ExecScript(u"BEGIN IMMEDIATE"_s); }
+TTransaction::TTransaction(TDatabase& db)
+    : FDb(db)
+{
+    FDb.ExecScript(u"BEGIN IMMEDIATE"_s);
+}
 
 TTransaction::~TTransaction()
 {

@@ -8,9 +8,10 @@
 class TDbError : public std::exception {
 public:
     explicit TDbError(QString message, int code = 0)
-        : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()), FCode(code)
-    {
-    }
+        : FMessage(std::move(message))
+        , FUtf8(FMessage.toUtf8())
+        , FCode(code)
+    {}
     const QString& Message() const { return FMessage; }
     // SQLite's extended result code when the failure came from SQLite, else 0.
     int Code() const { return FCode; }

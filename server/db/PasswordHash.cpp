@@ -34,8 +34,7 @@ bool SameBytes(const QByteArray& a, const QByteArray& b)
 QString Make(const QString& password, int iterations)
 {
     QByteArray salt(SaltBytes, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()),
-                                          SaltBytes / 4);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), SaltBytes / 4);
     return u"pbkdf2-sha256$%1$%2$%3"_s.arg(iterations)
         .arg(QString::fromLatin1(salt.toBase64()),
              QString::fromLatin1(Derive(password, salt, iterations).toBase64()));
@@ -57,8 +56,7 @@ bool Verify(const QString& password, const QString& stored)
 
 QString RandomPassword(int length)
 {
-    static const QString alphabet =
-        u"ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"_s;
+    static const QString alphabet = u"ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"_s;
     QString password;
     for (int i = 0; i < length; ++i)
         password.append(alphabet[QRandomGenerator::system()->bounded(alphabet.size())]);

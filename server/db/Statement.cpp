@@ -9,7 +9,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TStatement::TStatement(TDatabase& db, const QString& sql) : FDb(db)
+TStatement::TStatement(TDatabase& db, const QString& sql)
+    : FDb(db)
 {
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
@@ -31,11 +32,20 @@ TStatement::TStatement(TDatabase& db, const QString& sql) : FDb(db)
     }
 }
 
-TStatement::~TStatement() { sqlite3_finalize(FStmt); }
+TStatement::~TStatement()
+{
+    sqlite3_finalize(FStmt);
+}
 
-void TStatement::Fail() const { throw TDbError(FDb.LastError(), FDb.LastErrorCode()); }
+void TStatement::Fail() const
+{
+    throw TDbError(FDb.LastError(), FDb.LastErrorCode());
+}
 
-int TStatement::ParameterCount() const { return sqlite3_bind_parameter_count(FStmt); }
+int TStatement::ParameterCount() const
+{
+    return sqlite3_bind_parameter_count(FStmt);
+}
 
 QString TStatement::ParameterName(int index) const
 {
@@ -115,7 +125,10 @@ qint64 TStatement::Execute()
     return FDb.Changes();
 }
 
-int TStatement::ColumnCount() const { return sqlite3_column_count(FStmt); }
+int TStatement::ColumnCount() const
+{
+    return sqlite3_column_count(FStmt);
+}
 
 QString TStatement::ColumnName(int index) const
 {
@@ -127,9 +140,15 @@ bool TStatement::IsNull(int index) const
     return sqlite3_column_type(FStmt, index) == SQLITE_NULL;
 }
 
-qint64 TStatement::Int(int index) const { return sqlite3_column_int64(FStmt, index); }
+qint64 TStatement::Int(int index) const
+{
+    return sqlite3_column_int64(FStmt, index);
+}
 
-double TStatement::Float(int index) const { return sqlite3_column_double(FStmt, index); }
+double TStatement::Float(int index) const
+{
+    return sqlite3_column_double(FStmt, index);
+}
 
 QString TStatement::Text(int index) const
 {

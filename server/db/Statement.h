@@ -19,8 +19,8 @@ public:
 
     int ParameterCount() const;
     // The parameter's name without its leading ':'; empty for a positional '?'.
-    QString ParameterName(int index) const; // 1-based, as SQLite counts
-    void Bind(int index, const TValue& value); // 1-based
+    QString ParameterName(int index) const;              // 1-based, as SQLite counts
+    void Bind(int index, const TValue& value);           // 1-based
     void Bind(const QString& name, const TValue& value); // name without ':'
     void Reset();
 

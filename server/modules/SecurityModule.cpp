@@ -26,38 +26,45 @@ constexpr int GroupNameWidth = 50;
 // ---- Checks -------------------------------------------------------------------------------
 
 // The tables compare names without regard to case, so "admin" is the same account.
-bool IsAdminName(const QString& name) {
+bool IsAdminName(const QString& name)
+{
     return name.compare(Schema::AdminName, Qt::CaseInsensitive) == 0;
 }
 
-bool CallerIsAdmin(TCallContext& context) {
+bool CallerIsAdmin(TCallContext& context)
+{
     return context.Server().UserInGroup(context.Session().UserName(), Schema::AdminName);
 }
 
-void RequireAdmin(TCallContext& context) {
+void RequireAdmin(TCallContext& context)
+{
     if (!CallerIsAdmin(context))
         throw TDbError(u"Only members of the group Admin may change users, groups and "
                        "permissions"_s);
 }
 
-bool IsNameCharacter(QChar c) {
+bool IsNameCharacter(QChar c)
+{
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
            c == u' ';
 }
 
 enum class TNameKind { User, Group };
 
-QString KindText(TNameKind kind) {
+QString KindText(TNameKind kind)
+{
     return kind == TNameKind::User ? u"user"_s : u"group"_s;
 }
 
-int MaxNameLength(TNameKind kind) {
+int MaxNameLength(TNameKind kind)
+{
     return kind == TNameKind::User ? UserNameWidth : GroupNameWidth;
 }
 
 // A new user or group name: the characters the account dialogs let one type, and no
 // longer than its column.
-void CheckNewName(const QString& name, TNameKind kind) {
+void CheckNewName(const QString& name, TNameKind kind)
+{
     if (name.trimmed().isEmpty())
         throw TDbError(u"The %1 name cannot be empty"_s.arg(KindText(kind)));
     if (name.size() > MaxNameLength(kind))
@@ -71,7 +78,8 @@ void CheckNewName(const QString& name, TNameKind kind) {
 }
 
 // Users and groups share one name space, as the rights table names either.
-void CheckNameIsFree(TSecurityStore& store, const QString& name, TNameKind kind) {
+void CheckNameIsFree(TSecurityStore& store, const QString& name, TNameKind kind)
+{
     const bool user = !store.FindUser(name).isEmpty();
     const bool group = !store.FindGroup(name).isEmpty();
     if (kind == TNameKind::User ? user : group)
@@ -81,21 +89,24 @@ void CheckNameIsFree(TSecurityStore& store, const QString& name, TNameKind kind)
                        "name"_s.arg(KindText(user ? TNameKind::User : TNameKind::Group), name));
 }
 
-QString ExistingUser(TSecurityStore& store, const QString& name) {
+QString ExistingUser(TSecurityStore& store, const QString& name)
+{
     const QString stored = store.FindUser(name);
     if (stored.isEmpty())
         throw TDbError(u"There is no user called %1"_s.arg(name));
     return stored;
 }
 
-QString ExistingGroup(TSecurityStore& store, const QString& name) {
+QString ExistingGroup(TSecurityStore& store, const QString& name)
+{
     const QString stored = store.FindGroup(name);
     if (stored.isEmpty())
         throw TDbError(u"There is no group called %1"_s.arg(name));
     return stored;
 }
 
-QString ExistingUserOrGroup(TSecurityStore& store, const QString& name) {
+QString ExistingUserOrGroup(TSecurityStore& store, const QString& name)
+{
     const QString user = store.FindUser(name);
     if (!user.isEmpty())
         return user;
@@ -107,13 +118,15 @@ QString ExistingUserOrGroup(TSecurityStore& store, const QString& name) {
 
 // ---- Parameters and results ---------------------------------------------------------------
 
-const TValue& RequireValue(TCallContext& context, int position, const QString& what) {
+const TValue& RequireValue(TCallContext& context, int position, const QString& what)
+{
     context.RequireText(position, what); // throws when the parameter is missing
     return context.At(position);
 }
 
 // An integer parameter, sent as a number or as its text.
-int RequireInt(TCallContext& context, int position, const QString& what) {
+int RequireInt(TCallContext& context, int position, const QString& what)
+{
     const TValue& value = RequireValue(context, position, what);
     if (value.Type() != TFieldType::Text && value.Type() != TFieldType::Memo)
         return static_cast<int>(value.AsInteger());
@@ -124,15 +137,16 @@ int RequireInt(TCallContext& context, int position, const QString& what) {
     return number;
 }
 
-void SetNameRows(TCallContext& context, const QString& column, int width,
-                 const QStringList& names) {
+void SetNameRows(TCallContext& context, const QString& column, int width, const QStringList& names)
+{
     TResultSet& result = context.Result();
     result.Columns = {TColumn{column, TFieldType::Text, width}};
     for (const QString& name : names)
         result.Rows.append(TRow{TValue::Text(name)});
 }
 
-void SetRightRows(TCallContext& context, const TSecurityStore::TRights& rights) {
+void SetRightRows(TCallContext& context, const TSecurityStore::TRights& rights)
+{
     TResultSet& result = context.Result();
     result.Columns = {TColumn{u"ItemID"_s, TFieldType::Int, 0},
                       TColumn{u"Permission"_s, TFieldType::Int, 0}};
@@ -142,14 +156,16 @@ void SetRightRows(TCallContext& context, const TSecurityStore::TRights& rights) 
 
 // Runs one change of the security tables in its own transaction.
 template <typename TWork>
-void Change(TCallContext& context, TWork&& work) {
+void Change(TCallContext& context, TWork&& work)
+{
     TTransaction transaction(context.Db());
     TSecurityStore store(context.Db());
     work(store);
     transaction.Commit();
 }
 
-void Audit(TCallContext& context, const QString& what) {
+void Audit(TCallContext& context, const QString& what)
+{
     ServerLog::Info(u"%1: %2"_s.arg(context.Session().UserName(), what));
 }
 
@@ -157,7 +173,8 @@ void Audit(TCallContext& context, const QString& what) {
 
 // Administrators see every user; anyone else only himself (the dialogs that list users are
 // for administrators).
-void UserList(TCallContext& context) {
+void UserList(TCallContext& context)
+{
     TSecurityStore store(context.Db());
     QStringList users;
     if (CallerIsAdmin(context))
@@ -167,17 +184,20 @@ void UserList(TCallContext& context) {
     SetNameRows(context, u"UserName"_s, UserNameWidth, users);
 }
 
-void GroupList(TCallContext& context) {
+void GroupList(TCallContext& context)
+{
     SetNameRows(context, u"GroupName"_s, GroupNameWidth, TSecurityStore(context.Db()).Groups());
 }
 
-void UserGroupList(TCallContext& context) {
+void UserGroupList(TCallContext& context)
+{
     const QString user = context.RequireText(0, u"user name"_s);
     SetNameRows(context, u"GroupName"_s, GroupNameWidth,
                 TSecurityStore(context.Db()).UserGroups(user));
 }
 
-void ActiveUserList(TCallContext& context) {
+void ActiveUserList(TCallContext& context)
+{
     TResultSet& result = context.Result();
     result.Columns = {TColumn{u"UserName"_s, TFieldType::Text, UserNameWidth},
                       TColumn{u"LogonDate"_s, TFieldType::DateTime, 0}};
@@ -192,20 +212,23 @@ void ActiveUserList(TCallContext& context) {
 // ---- The caller's own session and account -------------------------------------------------
 
 // Marks the caller's session; the user parameter is the session's own user anyway.
-void LogonUser(TCallContext& context) {
+void LogonUser(TCallContext& context)
+{
     const bool loggedOn = RequireValue(context, 1, u"logged-on flag"_s).AsBool();
     context.Session().SetLoggedOn(loggedOn);
     Audit(context, loggedOn ? u"logged on"_s : u"logged off"_s);
 }
 
-void UserInGroup(TCallContext& context) {
+void UserInGroup(TCallContext& context)
+{
     const QString user = context.RequireText(0, u"user name"_s);
     const QString group = context.RequireText(1, u"group name"_s);
     context.SetOut(u"2"_s, TValue::Bool(context.Server().UserInGroup(user, group)));
 }
 
 // Why the password change cannot be made; empty when it can.
-QString PasswordChangeRefusal(TCallContext& context, const QString& user) {
+QString PasswordChangeRefusal(TCallContext& context, const QString& user)
+{
     if (user.compare(context.Session().UserName(), Qt::CaseInsensitive) != 0)
         return u"You can change only your own password."_s;
     if (context.RequireText(2, u"new password"_s) !=
@@ -217,7 +240,8 @@ QString PasswordChangeRefusal(TCallContext& context, const QString& user) {
 }
 
 // Refusals are answered as the reason in output parameter 4, not as errors.
-void ChangePassword(TCallContext& context) {
+void ChangePassword(TCallContext& context)
+{
     const QString user = context.RequireText(0, u"user name"_s);
     const QString reason = PasswordChangeRefusal(context, user);
     if (reason.isEmpty()) {
@@ -230,7 +254,8 @@ void ChangePassword(TCallContext& context) {
 
 // ---- Administration (members of Admin only) -----------------------------------------------
 
-void AddGroup(TCallContext& context) {
+void AddGroup(TCallContext& context)
+{
     const QString group = context.RequireText(0, u"group name"_s);
     CheckNewName(group, TNameKind::Group);
     Change(context, [&](TSecurityStore& store) {
@@ -240,7 +265,8 @@ void AddGroup(TCallContext& context) {
     Audit(context, u"added the group %1"_s.arg(group));
 }
 
-void AddUser(TCallContext& context) {
+void AddUser(TCallContext& context)
+{
     const QString user = context.RequireText(0, u"user name"_s);
     const QString password = context.RequireText(1, u"password"_s);
     CheckNewName(user, TNameKind::User);
@@ -255,7 +281,8 @@ void AddUser(TCallContext& context) {
 }
 
 // Adding a membership the user already has changes nothing and is no error.
-void AddUserToGroup(TCallContext& context) {
+void AddUserToGroup(TCallContext& context)
+{
     const QString userName = context.RequireText(0, u"user name"_s);
     const QString groupName = context.RequireText(1, u"group name"_s);
     Change(context, [&](TSecurityStore& store) {
@@ -264,7 +291,8 @@ void AddUserToGroup(TCallContext& context) {
     Audit(context, u"added %1 to the group %2"_s.arg(userName, groupName));
 }
 
-void SetPasswordOf(TCallContext& context, const QString& userName, const QString& password) {
+void SetPasswordOf(TCallContext& context, const QString& userName, const QString& password)
+{
     const QString hash = PasswordHash::Make(password);
     Change(context, [&](TSecurityStore& store) {
         store.SetPasswordHash(ExistingUser(store, userName), hash);
@@ -272,19 +300,22 @@ void SetPasswordOf(TCallContext& context, const QString& userName, const QString
 }
 
 // The empty password stays a password: logging on with an empty one works afterwards.
-void ClearPassword(TCallContext& context) {
+void ClearPassword(TCallContext& context)
+{
     const QString user = context.RequireText(0, u"user name"_s);
     SetPasswordOf(context, user, QString());
     Audit(context, u"cleared the password of %1"_s.arg(user));
 }
 
-void SetPassword(TCallContext& context) {
+void SetPassword(TCallContext& context)
+{
     const QString user = context.RequireText(0, u"user name"_s);
     SetPasswordOf(context, user, context.RequireText(1, u"new password"_s));
     Audit(context, u"set the password of %1"_s.arg(user));
 }
 
-void DeleteGroup(TCallContext& context) {
+void DeleteGroup(TCallContext& context)
+{
     const QString groupName = context.RequireText(0, u"group name"_s);
     if (IsAdminName(groupName))
         throw TDbError(u"The Admin group cannot be deleted."_s);
@@ -293,7 +324,8 @@ void DeleteGroup(TCallContext& context) {
     Audit(context, u"deleted the group %1"_s.arg(groupName));
 }
 
-void DeleteUser(TCallContext& context) {
+void DeleteUser(TCallContext& context)
+{
     const QString userName = context.RequireText(0, u"user name"_s);
     if (IsAdminName(userName))
         throw TDbError(u"The Admin user cannot be deleted."_s);
@@ -303,7 +335,8 @@ void DeleteUser(TCallContext& context) {
 }
 
 // The user Admin keeps his membership of the group Admin.
-void RemoveUserFromAllGroups(TCallContext& context) {
+void RemoveUserFromAllGroups(TCallContext& context)
+{
     const QString userName = context.RequireText(0, u"user name"_s);
     Change(context, [&](TSecurityStore& store) {
         const QString user = ExistingUser(store, userName);
@@ -312,7 +345,8 @@ void RemoveUserFromAllGroups(TCallContext& context) {
     Audit(context, u"removed %1 from all groups"_s.arg(userName));
 }
 
-void RemoveUserFromGroup(TCallContext& context) {
+void RemoveUserFromGroup(TCallContext& context)
+{
     const QString userName = context.RequireText(0, u"user name"_s);
     const QString groupName = context.RequireText(1, u"group name"_s);
     if (IsAdminName(userName) && IsAdminName(groupName))
@@ -329,18 +363,21 @@ void RemoveUserFromGroup(TCallContext& context) {
 
 // ---- Permissions --------------------------------------------------------------------------
 
-void UserPermission(TCallContext& context) {
+void UserPermission(TCallContext& context)
+{
     const QString user = context.RequireText(0, u"user name"_s);
     SetRightRows(context, TSecurityStore(context.Db()).EffectiveRights(user));
 }
 
-void SecurityPermissions(TCallContext& context) {
+void SecurityPermissions(TCallContext& context)
+{
     const QString name = context.RequireText(0, u"user or group name"_s);
     SetRightRows(context, TSecurityStore(context.Db()).Rights(name));
 }
 
 // -1 (not restricted) or rights the object allows.
-void CheckRights(int itemId, int rights) {
+void CheckRights(int itemId, int rights)
+{
     if (itemId < 1 || itemId > Schema::PermissionObjectCount)
         throw TDbError(u"There is no permission object %1"_s.arg(itemId));
     const int allowed = Schema::AllowedRights(itemId);
@@ -351,7 +388,8 @@ void CheckRights(int itemId, int rights) {
                            .arg(allowed));
 }
 
-void SaveSecurityPermissions(TCallContext& context) {
+void SaveSecurityPermissions(TCallContext& context)
+{
     const QString name = context.RequireText(0, u"user or group name"_s);
     const int itemId = RequireInt(context, 1, u"item id"_s);
     const int rights = RequireInt(context, 2, u"rights"_s);
@@ -392,7 +430,8 @@ constexpr TSecurityMethod Methods[] = {
     {u"SaveSecurityPermissions", SaveSecurityPermissions, true},
 };
 
-TMethodHandler Handler(const TSecurityMethod& method) {
+TMethodHandler Handler(const TSecurityMethod& method)
+{
     if (!method.AdminOnly)
         return method.Handler;
     return [handler = method.Handler](TCallContext& context) {
@@ -403,7 +442,8 @@ TMethodHandler Handler(const TSecurityMethod& method) {
 
 } // namespace
 
-void RegisterSecurityModule(TServer& server) {
+void RegisterSecurityModule(TServer& server)
+{
     TModuleRegistry& registry = server.Registry();
     for (const TSecurityMethod& method : Methods)
         registry.AddMethod(ModuleName, QString::fromUtf16(method.Name), Handler(method));

@@ -6,17 +6,20 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-void BindTexts(TStatement& statement, const QStringList& binds) {
+void BindTexts(TStatement& statement, const QStringList& binds)
+{
     for (qsizetype i = 0; i < binds.size(); ++i)
         statement.Bind(static_cast<int>(i + 1), TValue::Text(binds.at(i)));
 }
 
-QString FirstOrEmpty(const QStringList& list) {
+QString FirstOrEmpty(const QStringList& list)
+{
     return list.isEmpty() ? QString() : list.first();
 }
 } // namespace
 
-QStringList TSecurityStore::Column(const QString& sql, const QStringList& binds) {
+QStringList TSecurityStore::Column(const QString& sql, const QStringList& binds)
+{
     TStatement statement(FDb, sql);
     BindTexts(statement, binds);
     QStringList values;
@@ -25,79 +28,95 @@ QStringList TSecurityStore::Column(const QString& sql, const QStringList& binds)
     return values;
 }
 
-void TSecurityStore::Run(const QString& sql, const QStringList& binds) {
+void TSecurityStore::Run(const QString& sql, const QStringList& binds)
+{
     TStatement statement(FDb, sql);
     BindTexts(statement, binds);
     statement.Execute();
 }
 
-QStringList TSecurityStore::Users() {
+QStringList TSecurityStore::Users()
+{
     return Column(u"select UserName from SysUserList order by UserName"_s, {});
 }
 
-QStringList TSecurityStore::Groups() {
+QStringList TSecurityStore::Groups()
+{
     return Column(u"select GroupName from SysGroupList order by GroupName"_s, {});
 }
 
-QStringList TSecurityStore::UserGroups(const QString& user) {
+QStringList TSecurityStore::UserGroups(const QString& user)
+{
     return Column(u"select groupname from sysusergroup where username=? order by groupname"_s,
                   {user});
 }
 
-QString TSecurityStore::FindUser(const QString& name) {
+QString TSecurityStore::FindUser(const QString& name)
+{
     return FirstOrEmpty(Column(u"select UserName from SysUserList where UserName=?"_s, {name}));
 }
 
-QString TSecurityStore::FindGroup(const QString& name) {
+QString TSecurityStore::FindGroup(const QString& name)
+{
     return FirstOrEmpty(Column(u"select GroupName from SysGroupList where GroupName=?"_s, {name}));
 }
 
-bool TSecurityStore::IsMember(const QString& user, const QString& group) {
+bool TSecurityStore::IsMember(const QString& user, const QString& group)
+{
     return !Column(u"select 1 from sysusergroup where username=? and groupname=?"_s, {user, group})
                 .isEmpty();
 }
 
-void TSecurityStore::InsertUser(const QString& user, const QString& passwordHash) {
+void TSecurityStore::InsertUser(const QString& user, const QString& passwordHash)
+{
     Run(u"insert into SysUserList (UserName, Password) values (?, ?)"_s, {user, passwordHash});
 }
 
-void TSecurityStore::SetPasswordHash(const QString& user, const QString& passwordHash) {
+void TSecurityStore::SetPasswordHash(const QString& user, const QString& passwordHash)
+{
     Run(u"update SysUserList set Password=? where UserName=?"_s, {passwordHash, user});
 }
 
-void TSecurityStore::InsertGroup(const QString& group) {
+void TSecurityStore::InsertGroup(const QString& group)
+{
     Run(u"insert into SysGroupList (GroupName) values (?)"_s, {group});
 }
 
-void TSecurityStore::InsertMember(const QString& user, const QString& group) {
+void TSecurityStore::InsertMember(const QString& user, const QString& group)
+{
     Run(u"insert or ignore into sysusergroup (username, groupname) values (?, ?)"_s, {user, group});
 }
 
-void TSecurityStore::DeleteMember(const QString& user, const QString& group) {
+void TSecurityStore::DeleteMember(const QString& user, const QString& group)
+{
     Run(u"delete from sysusergroup where username=? and groupname=?"_s, {user, group});
 }
 
-void TSecurityStore::DeleteMemberships(const QString& user, const QString& keepGroup) {
+void TSecurityStore::DeleteMemberships(const QString& user, const QString& keepGroup)
+{
     if (keepGroup.isEmpty())
         Run(u"delete from sysusergroup where username=?"_s, {user});
     else
         Run(u"delete from sysusergroup where username=? and groupname<>?"_s, {user, keepGroup});
 }
 
-void TSecurityStore::DeleteUser(const QString& user) {
+void TSecurityStore::DeleteUser(const QString& user)
+{
     DeleteMemberships(user, {});
     Run(u"delete from SysPermission where Name=?"_s, {user});
     Run(u"delete from SysUserList where UserName=?"_s, {user});
 }
 
-void TSecurityStore::DeleteGroup(const QString& group) {
+void TSecurityStore::DeleteGroup(const QString& group)
+{
     Run(u"delete from sysusergroup where groupname=?"_s, {group});
     Run(u"delete from SysPermission where Name=?"_s, {group});
     Run(u"delete from CustomerUser where UserGroup=?"_s, {group});
     Run(u"delete from SysGroupList where GroupName=?"_s, {group});
 }
 
-QList<QPair<int, int>> TSecurityStore::RightRows(const QString& sql, const QString& name) {
+QList<QPair<int, int>> TSecurityStore::RightRows(const QString& sql, const QString& name)
+{
     TStatement statement(FDb, sql);
     statement.Bind(1, TValue::Text(name));
     QList<QPair<int, int>> rows;
@@ -106,7 +125,8 @@ QList<QPair<int, int>> TSecurityStore::RightRows(const QString& sql, const QStri
     return rows;
 }
 
-TSecurityStore::TRights TSecurityStore::Rights(const QString& name) {
+TSecurityStore::TRights TSecurityStore::Rights(const QString& name)
+{
     TRights rights;
     for (const auto& [item, value] :
          RightRows(u"select ItemID, Permission from SysPermission where Name=?"_s, name))
@@ -114,7 +134,8 @@ TSecurityStore::TRights TSecurityStore::Rights(const QString& name) {
     return rights;
 }
 
-TSecurityStore::TRights TSecurityStore::EffectiveRights(const QString& user) {
+TSecurityStore::TRights TSecurityStore::EffectiveRights(const QString& user)
+{
     const TRights own = Rights(user);
     TRights rights = own;
     const auto groupRows = RightRows(u"select p.ItemID, p.Permission from SysPermission p "
@@ -130,7 +151,8 @@ TSecurityStore::TRights TSecurityStore::EffectiveRights(const QString& user) {
     return rights;
 }
 
-void TSecurityStore::SaveRight(const QString& name, int itemId, int rights) {
+void TSecurityStore::SaveRight(const QString& name, int itemId, int rights)
+{
     TStatement statement(
         FDb, u"insert or replace into SysPermission (Name, ItemID, Permission) values (?, ?, ?)"_s);
     statement.Bind(1, TValue::Text(name));

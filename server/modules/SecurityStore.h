@@ -17,7 +17,8 @@ public:
     using TRights = QMap<int, int>;
 
     explicit TSecurityStore(TDatabase& db)
-        : FDb(db) {}
+        : FDb(db)
+    {}
 
     QStringList Users();
     QStringList Groups();

@@ -9,7 +9,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace DemoData {
 
 namespace {
-int Seconds(int hours, int minutes) {
+int Seconds(int hours, int minutes)
+{
     return (hours * 60 + minutes) * 60;
 }
 } // namespace
@@ -17,7 +18,8 @@ int Seconds(int hours, int minutes) {
 const QString HarbourGroup = u"Harbour Group"_s;
 const QStringList HarbourCustomers = {u"HARBOURC"_s, u"HARBOURO"_s, u"HBRLOG"_s, u"PORTSIDE"_s};
 
-const QList<TAreaInfo>& Areas() {
+const QList<TAreaInfo>& Areas()
+{
     static const QList<TAreaInfo> areas = {
         {u"City"_s, 1, u"CBD"_s, {u"Queen St"_s, u"Customs St East"_s, u"Albert St"_s}},
         {u"Freemans Bay"_s, 1, u"FBY"_s, {u"College Hill"_s, u"Franklin Rd"_s}},
@@ -73,7 +75,8 @@ const QList<TAreaInfo>& Areas() {
     return areas;
 }
 
-int AreaZone(const QString& area) {
+int AreaZone(const QString& area)
+{
     static const QHash<QString, int> zones = [] {
         QHash<QString, int> byName;
         for (const TAreaInfo& info : Areas())
@@ -104,13 +107,15 @@ constexpr int LastStandardZones = 6;
 
 } // namespace
 
-int ZoneMatrix(int origin, int destination) {
+int ZoneMatrix(int origin, int destination)
+{
     const TPoint& a = ZoneCentres.at(origin - 1);
     const TPoint& b = ZoneCentres.at(destination - 1);
     return 1 + static_cast<int>(std::lround(std::hypot(a.X - b.X, a.Y - b.Y) / KilometresPerZone));
 }
 
-const QList<TTimeFrameInfo>& TimeFrames() {
+const QList<TTimeFrameInfo>& TimeFrames()
+{
     static const QList<TTimeFrameInfo> frames = {
         {u"S"_s, u"Standard"_s, 1.0}, {u"U"_s, u"Urgent"_s, 1.5},      {u"D"_s, u"Direct"_s, 2.0},
         {u"E"_s, u"Economy"_s, 0.8},  {u"A"_s, u"After Hours"_s, 2.5},
@@ -118,25 +123,29 @@ const QList<TTimeFrameInfo>& TimeFrames() {
     return frames;
 }
 
-double BillFactor(const QString& timeFrame) {
+double BillFactor(const QString& timeFrame)
+{
     for (const TTimeFrameInfo& frame : TimeFrames())
         if (frame.Id == timeFrame)
             return frame.BillFactor;
     return 0;
 }
 
-QString ZoneTimeFrame(int zones) {
+QString ZoneTimeFrame(int zones)
+{
     return zones <= LastStandardZones ? u"S"_s : u"E"_s;
 }
 
-double ZoneMinutes(int zones) {
+double ZoneMinutes(int zones)
+{
     return zones <= LastStandardZones ? 30 + 15 * zones : 120 + 20 * (zones - LastStandardZones);
 }
 
 // ------------------------------------------------------------------------------------------
 // Customers and their negotiated exceptions
 
-const QList<TCustomerInfo>& CustomerInfos() {
+const QList<TCustomerInfo>& CustomerInfos()
+{
     // clang-format off
     static const QList<TCustomerInfo> customers = {
         {u"ACME"_s, u"Acme Print Ltd"_s, u"Acme Print Ltd"_s, u"Sarah Chen"_s,
@@ -242,7 +251,8 @@ const QList<TCustomerInfo>& CustomerInfos() {
     return customers;
 }
 
-const QList<TZoneExceptionInfo>& ZoneExceptions() {
+const QList<TZoneExceptionInfo>& ZoneExceptions()
+{
     // Stored in one direction; the booking screen applies them both ways.
     static const QList<TZoneExceptionInfo> exceptions = {
         {u"SKYFREIGHT"_s, u"Airport"_s, u"City"_s, 3},
@@ -254,7 +264,8 @@ const QList<TZoneExceptionInfo>& ZoneExceptions() {
     return exceptions;
 }
 
-const QList<TRateInfo>& RateExceptions() {
+const QList<TRateInfo>& RateExceptions()
+{
     static const QList<TRateInfo> exceptions = {
         {u"TASMAN"_s, u"1"_s, false, 4.00, 2.20},     {u"TASMAN"_s, u"2"_s, false, 3.80, 2.10},
         {u"SKYFREIGHT"_s, u"3"_s, true, 18.00, 9.50}, {u"KIWIPHARM"_s, u"4"_s, true, 20.00, 11.00},
@@ -263,7 +274,8 @@ const QList<TRateInfo>& RateExceptions() {
     return exceptions;
 }
 
-const QList<TRateInfo>& TimeFrameExceptions() {
+const QList<TRateInfo>& TimeFrameExceptions()
+{
     static const QList<TRateInfo> exceptions = {
         {u"MEDLAB"_s, u"U"_s, true, 15.00, 8.00},
         {u"WAITCC"_s, u"E"_s, false, 4.20, 2.40},
@@ -273,8 +285,8 @@ const QList<TRateInfo>& TimeFrameExceptions() {
     return exceptions;
 }
 
-const TRateInfo* FindRate(const QList<TRateInfo>& list, const QString& customer,
-                          const QString& key) {
+const TRateInfo* FindRate(const QList<TRateInfo>& list, const QString& customer, const QString& key)
+{
     for (const TRateInfo& info : list)
         if (info.Customer == customer && info.Key == key)
             return &info;
@@ -316,7 +328,8 @@ const QStringList JobNotes = {
 // ------------------------------------------------------------------------------------------
 // Drivers
 
-const QList<TDriverInfo>& DriverInfos() {
+const QList<TDriverInfo>& DriverInfos()
+{
     static const QList<TDriverInfo> drivers = {
         {u"Mike"_s, u"Tane"_s, u"City"_s, true, true},
         {u"Sione"_s, u"Fifita"_s, u"Otahuhu"_s, false, true},
@@ -335,7 +348,8 @@ const QList<TDriverInfo>& DriverInfos() {
 }
 
 // Numbered far above a day's job references, so they never meet.
-const QList<TRegularInfo>& Regulars() {
+const QList<TRegularInfo>& Regulars()
+{
     // clang-format off
     static const QList<TRegularInfo> regulars = {
         {901, u"TASMAN"_s, Seconds(9, 0), u"S"_s, false, {u"277 Broadway"_s, u"Newmarket"_s},

@@ -20,29 +20,35 @@ namespace {
 // ------------------------------------------------------------------------------------------
 // Values as the client stores them: empty text and a zero time are Null.
 
-TValue TextValue(const QString& text) {
+TValue TextValue(const QString& text)
+{
     return text.isEmpty() ? TValue::Null(TFieldType::Text) : TValue::Text(text);
 }
 
-TValue DayValue(const QDate& day) {
+TValue DayValue(const QDate& day)
+{
     return TValue::DateTime(DateNumber::FromDate(day));
 }
 
-double TimeNumber(int seconds) {
+double TimeNumber(int seconds)
+{
     return DateNumber::FromTime(QTime::fromMSecsSinceStartOfDay(seconds * 1000));
 }
 
 // A time of day (date part 0), given in seconds since midnight; 0 means none.
-TValue TimeValue(int seconds) {
+TValue TimeValue(int seconds)
+{
     return seconds == 0 ? TValue::Null(TFieldType::DateTime)
                         : TValue::DateTime(TimeNumber(seconds));
 }
 
-TValue MomentValue(const QDate& day, int seconds) {
+TValue MomentValue(const QDate& day, int seconds)
+{
     return TValue::DateTime(DateNumber::FromDate(day) + TimeNumber(seconds));
 }
 
-TValue IdValue(int id) {
+TValue IdValue(int id)
+{
     return id == 0 ? TValue::Null(TFieldType::Int) : TValue::Int(id);
 }
 
@@ -50,11 +56,13 @@ TValue IdValue(int id) {
 class TInserter {
 public:
     TInserter(TDatabase& db, const QString& table, const QStringList& columns)
-        : FStatement(
-              db, u"insert into %1 (%2) values (%3)"_s.arg(
-                      table, columns.join(u','), QStringList(columns.size(), u"?"_s).join(u','))) {}
+        : FStatement(db,
+                     u"insert into %1 (%2) values (%3)"_s.arg(
+                         table, columns.join(u','), QStringList(columns.size(), u"?"_s).join(u',')))
+    {}
 
-    void Add(const QList<TValue>& values) {
+    void Add(const QList<TValue>& values)
+    {
         FStatement.Reset();
         for (int i = 0; i < values.size(); ++i)
             FStatement.Bind(i + 1, values.at(i));
@@ -68,11 +76,13 @@ private:
 // ------------------------------------------------------------------------------------------
 // Generated contact details
 
-QString PhoneNumber(TDemoDice& dice, const QString& prefix) {
+QString PhoneNumber(TDemoDice& dice, const QString& prefix)
+{
     return u"%1 %2 %3"_s.arg(prefix).arg(dice.Between(200, 999)).arg(dice.Between(1000, 9999));
 }
 
-QString StreetIn(TDemoDice& dice, const QString& area) {
+QString StreetIn(TDemoDice& dice, const QString& area)
+{
     for (const TAreaInfo& info : Areas())
         if (info.Name == area)
             return u"%1 %2"_s.arg(dice.Between(1, 250)).arg(dice.Pick(info.Streets));
@@ -88,7 +98,8 @@ struct TJobColumn {
 };
 
 // The job columns in table order, each with the value it takes from a job.
-const QList<TJobColumn>& JobColumns() {
+const QList<TJobColumn>& JobColumns()
+{
     static const QList<TJobColumn> columns = {
         {u"CustomerID"_s, [](const TDemoJob& j) { return TextValue(j.CustomerID); }},
         {u"CustomerContact"_s, [](const TDemoJob& j) { return TextValue(j.CustomerContact); }},
@@ -138,7 +149,8 @@ const QList<TJobColumn>& JobColumns() {
     return columns;
 }
 
-void WriteJobs(TDatabase& db, const QString& table, const QList<TDemoJob>& jobs) {
+void WriteJobs(TDatabase& db, const QString& table, const QList<TDemoJob>& jobs)
+{
     QStringList names;
     for (const TJobColumn& column : JobColumns())
         names.append(column.Name);
@@ -153,11 +165,13 @@ void WriteJobs(TDatabase& db, const QString& table, const QList<TDemoJob>& jobs)
 }
 
 // Payment is due on the 20th of the month after the invoice.
-QDate DueDate(const QDate& invoiceDate) {
+QDate DueDate(const QDate& invoiceDate)
+{
     return QDate(invoiceDate.year(), invoiceDate.month(), 20).addMonths(1);
 }
 
-void WriteInvoices(TDatabase& db, const TInvoiceRun& run) {
+void WriteInvoices(TDatabase& db, const TInvoiceRun& run)
+{
     TInserter customers(db, u"InvoicesCustomer"_s,
                         {u"CustomerInvoice"_s, u"CustomerID"_s, u"FromDate"_s, u"ToDate"_s,
                          u"InvoiceDate"_s, u"DueDate"_s});
@@ -177,14 +191,16 @@ void WriteInvoices(TDatabase& db, const TInvoiceRun& run) {
 // ------------------------------------------------------------------------------------------
 // Reference data, customers, drivers, regulars
 
-void WriteAreas(TDatabase& db) {
+void WriteAreas(TDatabase& db)
+{
     TInserter insert(db, u"Area"_s, {u"Area"_s, u"Zone"_s, u"Dispatch"_s, u"AreaCode"_s});
     for (const TAreaInfo& area : Areas())
         insert.Add({TValue::Text(area.Name), TValue::Int(area.Zone),
                     TValue::Int(area.Zone <= LastLocalZone ? 0 : 1), TValue::Text(area.Code)});
 }
 
-void WriteZones(TDatabase& db) {
+void WriteZones(TDatabase& db)
+{
     TInserter insert(db, u"Zones"_s, {u"Origin"_s, u"Destination"_s, u"Zones"_s});
     for (int origin = 1; origin <= ZoneNumbers; ++origin)
         for (int destination = 1; destination <= origin; ++destination)
@@ -192,7 +208,8 @@ void WriteZones(TDatabase& db) {
                         TValue::Int(ZoneMatrix(origin, destination))});
 }
 
-void WriteTimeFrames(TDatabase& db) {
+void WriteTimeFrames(TDatabase& db)
+{
     TInserter frames(db, u"TimeFrame"_s, {u"TimeFrameID"_s, u"TimeFrame"_s, u"BillFactor"_s});
     for (const TTimeFrameInfo& frame : TimeFrames())
         frames.Add(
@@ -203,7 +220,8 @@ void WriteTimeFrames(TDatabase& db) {
                    TValue::Float(ZoneMinutes(zones))});
 }
 
-QString EmailDomain(const QString& name) {
+QString EmailDomain(const QString& name)
+{
     QString domain;
     for (const QChar c : name.toLower())
         if (c.isLetter())
@@ -211,7 +229,8 @@ QString EmailDomain(const QString& name) {
     return domain + u".co.nz"_s;
 }
 
-QList<TValue> CustomerRow(TDemoDice& dice, const TCustomerInfo& info, const QDate& created) {
+QList<TValue> CustomerRow(TDemoDice& dice, const TCustomerInfo& info, const QDate& created)
+{
     const QString phone = PhoneNumber(dice, u"09"_s);
     const QString street2 = dice.Chance(25) ? u"Level %1"_s.arg(dice.Between(1, 12)) : QString();
     const bool poBox = dice.Chance(30);
@@ -240,7 +259,8 @@ QList<TValue> CustomerRow(TDemoDice& dice, const TCustomerInfo& info, const QDat
 }
 
 void WriteCustomers(TDatabase& db, TDemoDice& dice, const QList<TDemoCustomer>& customers,
-                    const QDate& today) {
+                    const QDate& today)
+{
     TInserter rows(db, u"Customer"_s,
                    {u"CustomerID"_s,
                     u"CustomerName"_s,
@@ -282,7 +302,8 @@ void WriteCustomers(TDatabase& db, TDemoDice& dice, const QList<TDemoCustomer>& 
         users.Add({TValue::Text(id), TValue::Text(HarbourGroup)});
 }
 
-void WriteExceptions(TDatabase& db) {
+void WriteExceptions(TDatabase& db)
+{
     TInserter zones(db, u"ZoneException"_s,
                     {u"CustomerID"_s, u"OriginArea"_s, u"DestinationArea"_s, u"Zones"_s});
     for (const TZoneExceptionInfo& info : ZoneExceptions())
@@ -302,7 +323,8 @@ void WriteExceptions(TDatabase& db) {
                     TValue::Float(info.Rate), TValue::Float(info.Redemption)});
 }
 
-void WriteDrivers(TDatabase& db, TDemoDice& dice) {
+void WriteDrivers(TDatabase& db, TDemoDice& dice)
+{
     TInserter insert(db, u"Driver"_s,
                      {u"DriverID"_s, u"FirstName"_s, u"LastName"_s, u"Phone"_s, u"Mobile"_s,
                       u"PagerNumber"_s, u"Email"_s, u"StreetAddress1"_s, u"StreetArea"_s,
@@ -326,7 +348,8 @@ void WriteDrivers(TDatabase& db, TDemoDice& dice) {
 }
 
 // The templates as their producer left them after making today's jobs.
-void WriteRegulars(TDatabase& db, const QList<TDemoJob>& todaysJobs, const QDate& today) {
+void WriteRegulars(TDatabase& db, const QList<TDemoJob>& todaysJobs, const QDate& today)
+{
     TInserter insert(db, u"DispatchesRegular"_s,
                      {u"RegularID"_s, u"CustomerID"_s, u"CustomerContact"_s, u"CustomerRef"_s,
                       u"Orientation"_s, u"OriginArea"_s, u"OriginAddress"_s, u"OriginContact"_s,
@@ -351,7 +374,8 @@ void WriteRegulars(TDatabase& db, const QList<TDemoJob>& todaysJobs, const QDate
 // ------------------------------------------------------------------------------------------
 // Find dialog definitions
 
-void WriteFindDefinitions(TDatabase& db) {
+void WriteFindDefinitions(TDatabase& db)
+{
     TInserter definitions(db, u"SysFindDefinition"_s,
                           {u"FindIndex"_s, u"Description"_s, u"TableName"_s, u"DisplayFields"_s,
                            u"HiddenFields"_s, u"SortFields"_s, u"PartialMatchDefault"_s});
@@ -407,7 +431,8 @@ struct TGroupRights {
     std::array<int, Schema::PermissionObjectCount> Rights;
 };
 
-const QList<TGroupRights>& GroupRights() {
+const QList<TGroupRights>& GroupRights()
+{
     static const QList<TGroupRights> groups = {
         {u"Dispatch"_s, {15, 15, 1, 15, 0, 15, 1, 1, 0, 0, 1, 0, 1, 0}},
         {u"CallTakers"_s, {7, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0}},
@@ -417,7 +442,8 @@ const QList<TGroupRights>& GroupRights() {
     return groups;
 }
 
-void WriteSecurity(TDatabase& db, const QString& password) {
+void WriteSecurity(TDatabase& db, const QString& password)
+{
     TInserter groups(db, u"SysGroupList"_s, {u"GroupName"_s});
     TInserter rights(db, u"SysPermission"_s, {u"Name"_s, u"ItemID"_s, u"Permission"_s});
     for (const TGroupRights& group : GroupRights()) {
@@ -452,7 +478,8 @@ const QList<TDictionaryTable> DictionaryTables = {
 };
 
 // "CustomerInvoice" reads "Customer Invoice", "GSTNumber" "GST Number".
-QString Caption(const QString& name) {
+QString Caption(const QString& name)
+{
     QString caption;
     for (int i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
@@ -466,7 +493,8 @@ QString Caption(const QString& name) {
     return caption;
 }
 
-QString DictionaryType(const QString& declType) {
+QString DictionaryType(const QString& declType)
+{
     switch (ColumnFromDeclType({}, declType).Type) {
     case TFieldType::Small:
     case TFieldType::Int:
@@ -486,7 +514,8 @@ QString DictionaryType(const QString& declType) {
     }
 }
 
-void WriteDictionaryFields(TDatabase& db, const QString& table, TInserter& fields) {
+void WriteDictionaryFields(TDatabase& db, const QString& table, TInserter& fields)
+{
     TStatement columns(db, u"select name, type, pk from pragma_table_info(?)"_s);
     columns.Bind(1, TValue::Text(table));
     while (columns.Step()) {
@@ -498,7 +527,8 @@ void WriteDictionaryFields(TDatabase& db, const QString& table, TInserter& field
     }
 }
 
-void WriteReportTables(TDatabase& db) {
+void WriteReportTables(TDatabase& db)
+{
     TInserter folders(db, u"rbFolder"_s, {u"FolderId"_s, u"Name"_s, u"ParentId"_s});
     folders.Add({TValue::Int(1), TValue::Text(u"Invoices"_s), TValue::Int(0)});
     folders.Add({TValue::Int(2), TValue::Text(u"Analysis"_s), TValue::Int(0)});
@@ -536,7 +566,8 @@ void WriteReportTables(TDatabase& db) {
                     TValue::Text(join.Field), TValue::Text(join.Field), TValue::Text(u"="_s)});
 }
 
-void WritePricingTables(TDatabase& db) {
+void WritePricingTables(TDatabase& db)
+{
     WriteAreas(db);
     WriteZones(db);
     WriteTimeFrames(db);
@@ -545,7 +576,8 @@ void WritePricingTables(TDatabase& db) {
 
 } // namespace
 
-void Fill(TDatabase& db, const QDate& today, const QString& password) {
+void Fill(TDatabase& db, const QDate& today, const QString& password)
+{
     TDemoDice dice;
     TTransaction transaction(db);
     WritePricingTables(db);

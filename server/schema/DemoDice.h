@@ -14,7 +14,8 @@ public:
     int Between(int low, int high) { return low + Below(high - low + 1); }
     bool Chance(int percent) { return Below(100) < percent; }
     template <typename T>
-    const T& Pick(const QList<T>& list) {
+    const T& Pick(const QList<T>& list)
+    {
         return list.at(Below(static_cast<int>(list.size())));
     }
 

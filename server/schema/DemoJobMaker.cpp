@@ -11,14 +11,16 @@ namespace DemoData {
 
 namespace {
 
-QString PersonName(TDemoDice& dice) {
+QString PersonName(TDemoDice& dice)
+{
     const QString first = dice.Pick(FirstNames); // drawn before the last name, always
     return first + u' ' + dice.Pick(LastNames);
 }
 
 // The zone count the booking screen finds: the customer's zone exception either way
 // round, else the zone matrix.
-int JourneyZones(const QString& customer, const QString& origin, const QString& destination) {
+int JourneyZones(const QString& customer, const QString& origin, const QString& destination)
+{
     for (const TZoneExceptionInfo& info : ZoneExceptions())
         if (info.Customer == customer &&
             ((info.Origin == origin && info.Destination == destination) ||
@@ -29,7 +31,8 @@ int JourneyZones(const QString& customer, const QString& origin, const QString& 
 
 // Charge and redemption by the first rule that applies: time-frame exception (flat, then per
 // zone), rate exception for the zone count (flat, then per zone), the customer's rates.
-void ApplyRates(const TCustomerInfo& customer, TDemoJob& job) {
+void ApplyRates(const TCustomerInfo& customer, TDemoJob& job)
+{
     const double factor = BillFactor(job.TimeFrameID);
     const double zones = job.Zones;
     if (const TRateInfo* frame = FindRate(TimeFrameExceptions(), customer.Id, job.TimeFrameID)) {
@@ -50,28 +53,32 @@ constexpr double FreeWeight = 25;
 constexpr double DefaultCallOutCharge = 4.5;
 constexpr double DefaultVanHireCharge = 10.0;
 
-void SetWeight(const TCustomerInfo& customer, TDemoJob& job, double weight) {
+void SetWeight(const TCustomerInfo& customer, TDemoJob& job, double weight)
+{
     job.Weight = weight;
     job.WeightCharge = weight > FreeWeight && customer.WeightLimit != 0
                            ? customer.WeightCharge / customer.WeightLimit * (weight - FreeWeight)
                            : 0;
 }
 
-void AddPlace(QList<TPlace>& places, const TPlace& place) {
+void AddPlace(QList<TPlace>& places, const TPlace& place)
+{
     for (const TPlace& known : places)
         if (known.Address.compare(place.Address, Qt::CaseInsensitive) == 0)
             return;
     places.append(place);
 }
 
-TPlace RandomPlace(TDemoDice& dice) {
+TPlace RandomPlace(TDemoDice& dice)
+{
     const TAreaInfo& area = dice.Pick(Areas());
     return {u"%1 %2"_s.arg(dice.Between(1, 250)).arg(dice.Pick(area.Streets)), area.Name};
 }
 
 } // namespace
 
-TDemoCustomer MakeCustomer(TDemoDice& dice, const TCustomerInfo& info) {
+TDemoCustomer MakeCustomer(TDemoDice& dice, const TCustomerInfo& info)
+{
     TDemoCustomer customer;
     customer.Info = &info;
     customer.Places.append({info.Street, info.Area});
@@ -95,7 +102,8 @@ TDemoCustomer MakeCustomer(TDemoDice& dice, const TCustomerInfo& info) {
 
 TDemoJobMaker::TDemoJobMaker(TDemoDice& dice, const QList<TDemoCustomer>& customers)
     : FDice(dice)
-    , FCustomers(customers) {
+    , FCustomers(customers)
+{
     for (const TDemoCustomer& customer : customers)
         FTotalVolume += customer.Info->Volume;
     for (int i = 0; i < DriverInfos().size(); ++i)
@@ -103,7 +111,8 @@ TDemoJobMaker::TDemoJobMaker(TDemoDice& dice, const QList<TDemoCustomer>& custom
             FDrivers.append(QString::number(i + 1));
 }
 
-const TDemoCustomer& TDemoJobMaker::PickCustomer() {
+const TDemoCustomer& TDemoJobMaker::PickCustomer()
+{
     int ticket = FDice.Below(FTotalVolume);
     for (const TDemoCustomer& customer : FCustomers) {
         ticket -= customer.Info->Volume;
@@ -113,20 +122,23 @@ const TDemoCustomer& TDemoJobMaker::PickCustomer() {
     return FCustomers.first();
 }
 
-const TDemoCustomer& TDemoJobMaker::CustomerById(const QString& id) const {
+const TDemoCustomer& TDemoJobMaker::CustomerById(const QString& id) const
+{
     for (const TDemoCustomer& customer : FCustomers)
         if (customer.Info->Id == id)
             return customer;
     return FCustomers.first();
 }
 
-TPlace TDemoJobMaker::OtherPlace(const TDemoCustomer& customer) {
+TPlace TDemoJobMaker::OtherPlace(const TDemoCustomer& customer)
+{
     if (customer.Places.size() > 1 && FDice.Chance(70))
         return customer.Places.at(FDice.Between(1, static_cast<int>(customer.Places.size()) - 1));
     return RandomPlace(FDice);
 }
 
-TRoute TDemoJobMaker::RandomRoute(const TDemoCustomer& customer) {
+TRoute TDemoJobMaker::RandomRoute(const TDemoCustomer& customer)
+{
     const int roll = FDice.Below(100);
     const int orientation = roll < 75 ? 0 : roll < 95 ? 1 : 2;
     const TPlace own = customer.Places.first();
@@ -140,7 +152,8 @@ TRoute TDemoJobMaker::RandomRoute(const TDemoCustomer& customer) {
     return {2, other, RandomPlace(FDice)};
 }
 
-QString TDemoJobMaker::ChooseTimeFrame(const TDemoCustomer& customer, int zones) {
+QString TDemoJobMaker::ChooseTimeFrame(const TDemoCustomer& customer, int zones)
+{
     for (const TRateInfo& exception : TimeFrameExceptions())
         if (exception.Customer == customer.Info->Id && FDice.Chance(40))
             return exception.Key;
@@ -157,7 +170,8 @@ QString TDemoJobMaker::ChooseTimeFrame(const TDemoCustomer& customer, int zones)
 }
 
 TDemoJob TDemoJobMaker::NewJob(const TDemoCustomer& customer, const QDate& day, int timeIn,
-                               const TRoute& route) {
+                               const TRoute& route)
+{
     const TCustomerInfo& info = *customer.Info;
     TDemoJob job;
     job.CustomerID = info.Id;
@@ -188,7 +202,8 @@ TDemoJob TDemoJobMaker::NewJob(const TDemoCustomer& customer, const QDate& day, 
     return job;
 }
 
-void TDemoJobMaker::AddExtras(const TDemoCustomer& customer, TDemoJob& job) {
+void TDemoJobMaker::AddExtras(const TDemoCustomer& customer, TDemoJob& job)
+{
     const bool heavy = FDice.Chance(8);
     SetWeight(*customer.Info, job, heavy ? FDice.Between(26, 120) : FDice.Between(1, 20) * 0.5);
     if (heavy && FDice.Chance(50))
@@ -199,14 +214,16 @@ void TDemoJobMaker::AddExtras(const TDemoCustomer& customer, TDemoJob& job) {
         job.Notes = FDice.Pick(JobNotes);
 }
 
-TDemoJob TDemoJobMaker::RandomJob(const QDate& day, int timeIn) {
+TDemoJob TDemoJobMaker::RandomJob(const QDate& day, int timeIn)
+{
     const TDemoCustomer& customer = PickCustomer();
     TDemoJob job = NewJob(customer, day, timeIn, RandomRoute(customer));
     AddExtras(customer, job);
     return job;
 }
 
-TDemoJob TDemoJobMaker::RegularJob(const TRegularInfo& regular, const QDate& day) {
+TDemoJob TDemoJobMaker::RegularJob(const TRegularInfo& regular, const QDate& day)
+{
     const TDemoCustomer& customer = CustomerById(regular.Customer);
     const TPlace& own = customer.Places.first();
     const TRoute route =
@@ -226,11 +243,13 @@ TDemoJob TDemoJobMaker::RegularJob(const TRegularInfo& regular, const QDate& day
     return job;
 }
 
-int TDemoJobMaker::Later(int seconds, int lowMinutes, int highMinutes) {
+int TDemoJobMaker::Later(int seconds, int lowMinutes, int highMinutes)
+{
     return seconds + FDice.Between(lowMinutes * 60, highMinutes * 60);
 }
 
-void TDemoJobMaker::Advance(TDemoJob& job, unsigned stages) {
+void TDemoJobMaker::Advance(TDemoJob& job, unsigned stages)
+{
     int now = job.TimeIn;
     if (stages & Allocate)
         job.DriverID = job.PlannedDriver.isEmpty() ? FDice.Pick(FDrivers) : job.PlannedDriver;
@@ -288,7 +307,8 @@ const QList<TStatePlan> TodaysCancellations = {
     {Allocate | StampOut | ServerDispatch | CustomerCancel, 1},
 };
 
-QList<unsigned> TodaysStates(TDemoDice& dice) {
+QList<unsigned> TodaysStates(TDemoDice& dice)
+{
     QList<unsigned> states;
     for (const TStatePlan& plan : TodaysProgress)
         states.append(QList<unsigned>(plan.Count, plan.Stages));
@@ -302,7 +322,8 @@ constexpr int DayStart = 7 * 3600 + 30 * 60;
 constexpr int DayEnd = 16 * 3600 + 30 * 60;
 
 // The day's jobs in order of their call, numbered from 1.
-void NumberByTime(QList<TDemoJob>& jobs) {
+void NumberByTime(QList<TDemoJob>& jobs)
+{
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const TDemoJob& a, const TDemoJob& b) { return a.TimeIn < b.TimeIn; });
     for (int i = 0; i < jobs.size(); ++i)
@@ -310,7 +331,8 @@ void NumberByTime(QList<TDemoJob>& jobs) {
 }
 
 QList<TDemoJob> DayJobs(TDemoDice& dice, TDemoJobMaker& maker, const QDate& day, int randomJobs,
-                        bool withRegulars) {
+                        bool withRegulars)
+{
     QList<TDemoJob> jobs;
     if (withRegulars)
         for (const TRegularInfo& regular : Regulars())
@@ -323,7 +345,8 @@ QList<TDemoJob> DayJobs(TDemoDice& dice, TDemoJobMaker& maker, const QDate& day,
 
 } // namespace
 
-QList<TDemoJob> TodaysJobs(TDemoDice& dice, TDemoJobMaker& maker, const QDate& today) {
+QList<TDemoJob> TodaysJobs(TDemoDice& dice, TDemoJobMaker& maker, const QDate& today)
+{
     const QList<unsigned> states = TodaysStates(dice);
     QList<TDemoJob> jobs =
         DayJobs(dice, maker, today, static_cast<int>(states.size() - Regulars().size()), true);
@@ -332,13 +355,15 @@ QList<TDemoJob> TodaysJobs(TDemoDice& dice, TDemoJobMaker& maker, const QDate& t
     return jobs;
 }
 
-QDate ArchiveStart(const QDate& today) {
+QDate ArchiveStart(const QDate& today)
+{
     return QDate(today.year(), today.month(), 1).addMonths(-3);
 }
 
 // Every day from the first of the month three months back up to yesterday; weekdays are
 // busy, Saturdays quiet, Sundays closed.
-QList<TDemoJob> ArchivedJobs(TDemoDice& dice, TDemoJobMaker& maker, const QDate& today) {
+QList<TDemoJob> ArchivedJobs(TDemoDice& dice, TDemoJobMaker& maker, const QDate& today)
+{
     QList<TDemoJob> jobs;
     for (QDate day = ArchiveStart(today); day < today; day = day.addDays(1)) {
         const int weekday = day.dayOfWeek();
@@ -362,7 +387,8 @@ namespace {
 constexpr int FirstCustomerInvoice = 71401;
 constexpr int FirstDriverInvoice = 3001;
 
-QDate MonthEnd(const QDate& first) {
+QDate MonthEnd(const QDate& first)
+{
     return first.addMonths(1).addDays(-1);
 }
 
@@ -370,7 +396,8 @@ QDate MonthEnd(const QDate& first) {
 template <typename Key>
 void InvoiceMonth(QList<TDemoJob>& jobs, const QList<int>& month, QString TDemoJob::*id,
                   QString TDemoJob::*stamp, Key (*key)(const QString&), int& next,
-                  QList<TInvoice>& invoices) {
+                  QList<TInvoice>& invoices)
+{
     QMap<Key, QList<int>> byPerson;
     for (int index : month)
         byPerson[key(jobs.at(index).*id)].append(index);
@@ -386,16 +413,19 @@ void InvoiceMonth(QList<TDemoJob>& jobs, const QList<int>& month, QString TDemoJ
     }
 }
 
-QString CustomerKey(const QString& id) {
+QString CustomerKey(const QString& id)
+{
     return id;
 }
-int DriverKey(const QString& id) {
+int DriverKey(const QString& id)
+{
     return id.toInt(); // drivers in numeric order
 }
 
 } // namespace
 
-TInvoiceRun InvoiceJobs(QList<TDemoJob>& jobs, const QDate& today) {
+TInvoiceRun InvoiceJobs(QList<TDemoJob>& jobs, const QDate& today)
+{
     const QDate currentMonth(today.year(), today.month(), 1);
     QMap<QDate, QList<int>> months;
     for (int i = 0; i < jobs.size(); ++i)

@@ -21,7 +21,10 @@ int AllowedRights(int itemId)
     }
 }
 
-void Create(TDatabase& db) { db.ExecScript(QString::fromUtf8(Ddl())); }
+void Create(TDatabase& db)
+{
+    db.ExecScript(QString::fromUtf8(Ddl()));
+}
 
 bool HasNoUsers(TDatabase& db)
 {
@@ -45,8 +48,8 @@ void CreateAdministrator(TDatabase& db, const QString& password)
     member.Bind(1, TValue::Text(AdminName));
     member.Bind(2, TValue::Text(AdminName));
     member.Execute();
-    TStatement right(db,
-                     u"insert or replace into SysPermission (Name, ItemID, Permission) values (?, ?, ?)"_s);
+    TStatement right(
+        db, u"insert or replace into SysPermission (Name, ItemID, Permission) values (?, ?, ?)"_s);
     for (int item = 1; item <= PermissionObjectCount; ++item) {
         right.Reset();
         right.Bind(1, TValue::Text(AdminName));

@@ -16,14 +16,16 @@ namespace {
 const QDate Today(2024, 5, 15);
 const QString DemoPassword = u"demo-Secret1"_s;
 
-void CreateDemo(TDatabase& db, const QString& fileName) {
+void CreateDemo(TDatabase& db, const QString& fileName)
+{
     db.Open(fileName);
     Schema::Create(db);
     Schema::CreateAdministrator(db, u"admin-Secret1"_s);
     DemoData::Fill(db, Today, DemoPassword);
 }
 
-qint64 Count(TDatabase& db, const QString& sql) {
+qint64 Count(TDatabase& db, const QString& sql)
+{
     TStatement statement(db, sql);
     if (!statement.Step())
         return -1;
@@ -31,7 +33,8 @@ qint64 Count(TDatabase& db, const QString& sql) {
 }
 
 // Every row of a table, in key order, as one digest.
-QByteArray TableDigest(TDatabase& db, const QString& table, const QString& order) {
+QByteArray TableDigest(TDatabase& db, const QString& table, const QString& order)
+{
     QCryptographicHash hash(QCryptographicHash::Sha256);
     TStatement rows(db, u"select * from %1 order by %2"_s.arg(table, order));
     while (rows.Step())
@@ -42,10 +45,12 @@ QByteArray TableDigest(TDatabase& db, const QString& table, const QString& order
     return hash.result();
 }
 
-QString TodayNumber() {
+QString TodayNumber()
+{
     return QString::number(DateNumber::FromDate(Today));
 }
-QString MonthStart() {
+QString MonthStart()
+{
     return QString::number(DateNumber::FromDate(QDate(2024, 5, 1)));
 }
 
@@ -79,13 +84,15 @@ private:
     TDatabase FSecond;
 };
 
-void TDemoDataTest::initTestCase() {
+void TDemoDataTest::initTestCase()
+{
     QVERIFY(FDir.isValid());
     CreateDemo(FDb, FDir.filePath(u"demo.db"_s));
     CreateDemo(FSecond, FDir.filePath(u"again.db"_s));
 }
 
-void TDemoDataTest::counts_data() {
+void TDemoDataTest::counts_data()
+{
     QTest::addColumn<QString>("sql");
     QTest::addColumn<qint64>("minimum");
     QTest::addColumn<qint64>("maximum");
@@ -249,7 +256,8 @@ void TDemoDataTest::counts_data() {
          u"select count(*) from rbfield where TableName not in (select TableName from rbtable)"_s);
 }
 
-void TDemoDataTest::counts() {
+void TDemoDataTest::counts()
+{
     QFETCH(QString, sql);
     QFETCH(qint64, minimum);
     QFETCH(qint64, maximum);
@@ -259,7 +267,8 @@ void TDemoDataTest::counts() {
 }
 
 // Checks run on today's jobs and on the archive alike; each counts the offending jobs.
-void TDemoDataTest::jobInvariants_data() {
+void TDemoDataTest::jobInvariants_data()
+{
     QTest::addColumn<QString>("condition");
     const auto row = [](const char* name, const QString& condition) {
         QTest::newRow(name) << condition;
@@ -304,7 +313,8 @@ void TDemoDataTest::jobInvariants_data() {
         "c.CustomerID=j.CustomerID)>1e-9"_s);
 }
 
-void TDemoDataTest::jobInvariants() {
+void TDemoDataTest::jobInvariants()
+{
     QFETCH(QString, condition);
     for (const QString& table : JobTables) {
         const qint64 count =
@@ -313,7 +323,8 @@ void TDemoDataTest::jobInvariants() {
     }
 }
 
-void TDemoDataTest::findDefinitions_data() {
+void TDemoDataTest::findDefinitions_data()
+{
     QTest::addColumn<int>("index");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("jobs") << 1
@@ -332,7 +343,8 @@ void TDemoDataTest::findDefinitions_data() {
                                                    u"-1"_s};
 }
 
-void TDemoDataTest::findDefinitions() {
+void TDemoDataTest::findDefinitions()
+{
     QFETCH(int, index);
     QFETCH(QStringList, expected);
     TStatement row(FDb, u"select Description, TableName, DisplayFields, HiddenFields, SortFields, "
@@ -345,7 +357,8 @@ void TDemoDataTest::findDefinitions() {
     QCOMPARE(actual, expected);
 }
 
-void TDemoDataTest::findFields() {
+void TDemoDataTest::findFields()
+{
     // Five entry rows and the date range on the jobs tab, five on the customers tab; orders
     // run 1..n.
     QCOMPARE(Count(FDb, u"select count(*) from SysFindField where FindIndex=1"_s), qint64(6));
@@ -364,7 +377,8 @@ void TDemoDataTest::findFields() {
              qint64(1));
 }
 
-void TDemoDataTest::userPasswords_data() {
+void TDemoDataTest::userPasswords_data()
+{
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("group");
     for (int i = 0; i < DemoData::UserNames.size(); ++i)
@@ -372,7 +386,8 @@ void TDemoDataTest::userPasswords_data() {
             << DemoData::UserNames.at(i) << DemoData::UserGroups.at(i);
 }
 
-void TDemoDataTest::userPasswords() {
+void TDemoDataTest::userPasswords()
+{
     QFETCH(QString, user);
     QFETCH(QString, group);
     TStatement stored(FDb, u"select Password from SysUserList where UserName=?"_s);
@@ -387,7 +402,8 @@ void TDemoDataTest::userPasswords() {
     QVERIFY(!member.Step()); // in that group only
 }
 
-void TDemoDataTest::rights_data() {
+void TDemoDataTest::rights_data()
+{
     QTest::addColumn<QString>("user");
     QTest::addColumn<int>("item");
     QTest::addColumn<int>("expected");
@@ -415,7 +431,8 @@ void TDemoDataTest::rights_data() {
 }
 
 // The rights a user has through his groups.
-void TDemoDataTest::rights() {
+void TDemoDataTest::rights()
+{
     QFETCH(QString, user);
     QFETCH(int, item);
     QFETCH(int, expected);
@@ -427,7 +444,8 @@ void TDemoDataTest::rights() {
     QCOMPARE(static_cast<int>(rights.Int(0)), expected);
 }
 
-void TDemoDataTest::rightsWithinAllowed() {
+void TDemoDataTest::rightsWithinAllowed()
+{
     TStatement rights(FDb, u"select Name, ItemID, Permission from SysPermission"_s);
     int rows = 0;
     while (rights.Step()) {
@@ -440,7 +458,8 @@ void TDemoDataTest::rightsWithinAllowed() {
     QCOMPARE(rows, 5 * Schema::PermissionObjectCount);
 }
 
-void TDemoDataTest::sameDaySameData_data() {
+void TDemoDataTest::sameDaySameData_data()
+{
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("order");
     QTest::newRow("today's jobs") << u"DispatchesToday"_s << u"JobRef"_s;
@@ -449,7 +468,8 @@ void TDemoDataTest::sameDaySameData_data() {
     QTest::newRow("driver invoices") << u"InvoicesDriver"_s << u"DriverInvoice"_s;
 }
 
-void TDemoDataTest::sameDaySameData() {
+void TDemoDataTest::sameDaySameData()
+{
     QFETCH(QString, table);
     QFETCH(QString, order);
     QCOMPARE(TableDigest(FDb, table, order), TableDigest(FSecond, table, order));

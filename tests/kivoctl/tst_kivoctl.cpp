@@ -1,5 +1,5 @@
-#include "DateNumber.h"
 #include "Database.h"
+#include "DateNumber.h"
 #include "Output.h"
 #include "ParamParser.h"
 #include "TestServer.h"
@@ -50,8 +50,9 @@ private:
 void TestKivoCtl::initTestCase()
 {
     FServer.Prepare([](TDatabase& db) {
-        db.ExecScript(u"insert into Customer (CustomerID, CustomerName, Active) values "
-                      "('OBRIEN', 'O''Brien Legal', -1), ('ACME', 'Acme'||char(9)||'Freight', 0);"_s);
+        db.ExecScript(
+            u"insert into Customer (CustomerID, CustomerName, Active) values "
+            "('OBRIEN', 'O''Brien Legal', -1), ('ACME', 'Acme'||char(9)||'Freight', 0);"_s);
     });
     QVERIFY2(FServer.Start(), qPrintable(FServer.Log()));
 }
@@ -79,8 +80,8 @@ void TestKivoCtl::Params_data()
     QTest::addColumn<TValue>("value");
     QTest::newRow("text") << u"CustomerID=text:O'Brien"_s << u"CustomerID"_s
                           << TValue::Text(u"O'Brien"_s);
-    QTest::newRow("text with colon and equals") << u"Note=text:a=b:c"_s << u"Note"_s
-                                                << TValue::Text(u"a=b:c"_s);
+    QTest::newRow("text with colon and equals")
+        << u"Note=text:a=b:c"_s << u"Note"_s << TValue::Text(u"a=b:c"_s);
     QTest::newRow("empty text") << u"Name=text:"_s << u"Name"_s << TValue::Text(u""_s);
     QTest::newRow("small") << u"JobRef=small:-7"_s << u"JobRef"_s << TValue::Small(-7);
     QTest::newRow("int") << u"0=int:123456"_s << u"0"_s << TValue::Int(123456);
@@ -161,8 +162,9 @@ void TestKivoCtl::SqlPrintsTable()
 
 void TestKivoCtl::SqlJson()
 {
-    const TRun run = Run({u"sql"_s, u"select CustomerName, Active from Customer where "
-                                     "CustomerID='OBRIEN'"_s,
+    const TRun run = Run({u"sql"_s,
+                          u"select CustomerName, Active from Customer where "
+                          "CustomerID='OBRIEN'"_s,
                           u"--json"_s});
     QCOMPARE(run.ExitCode, 0);
     const QJsonObject object = QJsonDocument::fromJson(run.Out.toUtf8()).object();
@@ -181,8 +183,8 @@ void TestKivoCtl::ExecPrintsRowsAffected()
 
 void TestKivoCtl::MethodByPosition()
 {
-    const TRun run = Run({u"method"_s, u"SecurityDM.UserInGroup"_s, u"--param"_s,
-                          u"1=text:Admin"_s, u"--param"_s, u"0=text:Admin"_s});
+    const TRun run = Run({u"method"_s, u"SecurityDM.UserInGroup"_s, u"--param"_s, u"1=text:Admin"_s,
+                          u"--param"_s, u"0=text:Admin"_s});
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(run.Out, u"2=True\n"_s);
 }
@@ -210,8 +212,8 @@ void TestKivoCtl::BroadcastAndWho()
 
 void TestKivoCtl::Passwd()
 {
-    QCOMPARE(Run({u"method"_s, u"SecurityDM.AddUser"_s, u"--param"_s, u"0=text:Ann"_s,
-                  u"--param"_s, u"1=text:first"_s, u"--param"_s, u"2=text:first"_s})
+    QCOMPARE(Run({u"method"_s, u"SecurityDM.AddUser"_s, u"--param"_s, u"0=text:Ann"_s, u"--param"_s,
+                  u"1=text:first"_s, u"--param"_s, u"2=text:first"_s})
                  .ExitCode,
              0);
     const TRun mismatch = Run({u"passwd"_s, u"Ann"_s}, "one\ntwo\n");
@@ -240,8 +242,8 @@ void TestKivoCtl::ExitCodes_data()
         << QStringList{u"sql"_s, u"select * from Customer where CustomerID=:id"_s}
         << u"admin-secret"_s << 1 << u"Too few parameters"_s;
     QTest::newRow("wrong password") << QStringList{u"who"_s} << u"wrong"_s << 2 << u"refused"_s;
-    QTest::newRow("unknown command") << QStringList{u"dance"_s} << u"admin-secret"_s << 1
-                                     << u"unknown command"_s;
+    QTest::newRow("unknown command")
+        << QStringList{u"dance"_s} << u"admin-secret"_s << 1 << u"unknown command"_s;
     QTest::newRow("bad parameter")
         << QStringList{u"sql"_s, u"select 1"_s, u"--param"_s, u"x=int:y"_s} << u"admin-secret"_s
         << 1 << u"not a valid int"_s;

@@ -88,8 +88,7 @@ void TestProtocol::TimeOfDayHasNoDatePart()
     QVERIFY(time > 0.0 && time < 1.0);
     QCOMPARE(DateNumber::ToTime(time), QTime(14, 7, 9));
     // A value a hair below midnight rounds into the next day, not to 23:59:59.999.
-    QCOMPARE(DateNumber::ToDateTime(38077.9999999999),
-             QDateTime(QDate(2004, 4, 1), QTime(0, 0)));
+    QCOMPARE(DateNumber::ToDateTime(38077.9999999999), QDateTime(QDate(2004, 4, 1), QTime(0, 0)));
 }
 
 void TestProtocol::FramesSplitAnywhere()
@@ -155,8 +154,8 @@ void TestProtocol::ResultSetRoundTrip()
                       {u"JobRef"_s, TFieldType::Small, 0},
                       {u"Cancelled"_s, TFieldType::Bool, 0},
                       {u"DateIn"_s, TFieldType::DateTime, 0}};
-    result.Rows.append({TValue::Text(u"ACME"_s), TValue::Small(7), TValue::Bool(false),
-                        TValue::DateTime(38077)});
+    result.Rows.append(
+        {TValue::Text(u"ACME"_s), TValue::Small(7), TValue::Bool(false), TValue::DateTime(38077)});
     result.Rows.append({TValue::Null(TFieldType::Text), TValue::Small(8), TValue::Bool(true),
                         TValue::Null(TFieldType::DateTime)});
     result.OutParams.append(TParam{u"JobRef"_s, TValue::Int(9), TParamDir::Out});

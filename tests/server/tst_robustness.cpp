@@ -81,8 +81,7 @@ void TestRobustness::BadBytesCloseOnlyThatConnection_data()
     QTest::newRow("malformed cbor") << Header(3) + QByteArray("\xff\xfe\xfd", 3);
     QTest::newRow("frame announcing 4 GiB") << Header(0xFFFFFFFFu) + QByteArray(64, 'x');
     QTest::newRow("text before login") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
-    QTest::newRow("a map without an id")
-        << Frame::Encode(QCborMap{{Msg::Type, Msg::Ping}});
+    QTest::newRow("a map without an id") << Frame::Encode(QCborMap{{Msg::Type, Msg::Ping}});
     QTest::newRow("a list, not a map") << Header(3) + QCborValue(QCborArray{1, 2}).toCbor();
 }
 
@@ -116,7 +115,7 @@ void TestRobustness::ClientVanishingMidRequest()
         QCborMap query;
         query.insert(Msg::Type, Msg::Query);
         query.insert(Msg::Sql, u"with recursive n(i) as (select 1 union all select i+1 from n "
-                                "where i < 200000) select i, 'row ' || i from n"_s);
+                               "where i < 200000) select i, 'row ' || i from n"_s);
         client->Send(query);
         client->Disconnect();
     }

@@ -22,33 +22,39 @@ const QString OldPassword = u"old-pw"_s;
 
 // ---- Fixture rows -------------------------------------------------------------------------
 
-void Exec(TDatabase& db, const QString& sql, const QList<TValue>& values) {
+void Exec(TDatabase& db, const QString& sql, const QList<TValue>& values)
+{
     TStatement statement(db, sql);
     for (qsizetype i = 0; i < values.size(); ++i)
         statement.Bind(static_cast<int>(i + 1), values.at(i));
     statement.Execute();
 }
 
-void AddUser(TDatabase& db, const QString& user, const QString& password) {
+void AddUser(TDatabase& db, const QString& user, const QString& password)
+{
     Exec(db, u"insert into SysUserList (UserName, Password) values (?, ?)"_s,
          {TValue::Text(user), TValue::Text(PasswordHash::Make(password))});
 }
 
-void AddGroup(TDatabase& db, const QString& group) {
+void AddGroup(TDatabase& db, const QString& group)
+{
     Exec(db, u"insert into SysGroupList (GroupName) values (?)"_s, {TValue::Text(group)});
 }
 
-void AddMember(TDatabase& db, const QString& user, const QString& group) {
+void AddMember(TDatabase& db, const QString& user, const QString& group)
+{
     Exec(db, u"insert into sysusergroup (username, groupname) values (?, ?)"_s,
          {TValue::Text(user), TValue::Text(group)});
 }
 
-void AddRight(TDatabase& db, const QString& name, int item, int rights) {
+void AddRight(TDatabase& db, const QString& name, int item, int rights)
+{
     Exec(db, u"insert into SysPermission (Name, ItemID, Permission) values (?, ?, ?)"_s,
          {TValue::Text(name), TValue::Int(item), TValue::Int(rights)});
 }
 
-void Fixture(TDatabase& db) {
+void Fixture(TDatabase& db)
+{
     for (const QString& user :
          {u"Carol"_s, u"Dave"_s, u"Frank"_s, u"Ivy"_s, u"Paula"_s, u"Quinn"_s, u"Ron"_s, u"Sam"_s})
         AddUser(db, user, CarolPassword);
@@ -79,14 +85,16 @@ void Fixture(TDatabase& db) {
 // ---- Calls --------------------------------------------------------------------------------
 
 // Input parameters named by position, as the client sends them.
-TParamList Params(const QList<TValue>& values) {
+TParamList Params(const QList<TValue>& values)
+{
     TParamList params;
     for (qsizetype i = 0; i < values.size(); ++i)
         params.append(TParam{QString::number(i), values.at(i)});
     return params;
 }
 
-TParamList Texts(const QStringList& texts) {
+TParamList Texts(const QStringList& texts)
+{
     QList<TValue> values;
     for (const QString& text : texts)
         values.append(TValue::Text(text));
@@ -94,12 +102,14 @@ TParamList Texts(const QStringList& texts) {
 }
 
 TResultSet Call(TProtocolClient& client, const QString& method, const TParamList& params = {},
-                const QString& module = Module) {
+                const QString& module = Module)
+{
     return client.CallMethod(module + u'.' + method, params);
 }
 
 // The server's error message, or "no error" when the call succeeded.
-QString ErrorOf(const std::function<void()>& call) {
+QString ErrorOf(const std::function<void()>& call)
+{
     try {
         call();
     } catch (const TProtocolError& error) {
@@ -110,7 +120,8 @@ QString ErrorOf(const std::function<void()>& call) {
     return u"no error"_s;
 }
 
-QStringList Column(const TResultSet& result, const QString& name) {
+QStringList Column(const TResultSet& result, const QString& name)
+{
     const int index = result.ColumnIndex(name);
     QStringList values;
     for (const TRow& row : result.Rows)
@@ -118,12 +129,14 @@ QStringList Column(const TResultSet& result, const QString& name) {
     return values;
 }
 
-TValue Out(const TResultSet& result, const QString& name) {
+TValue Out(const TResultSet& result, const QString& name)
+{
     const TParam* param = FindParam(result.OutParams, name);
     return param ? param->Value : TValue();
 }
 
-QMap<int, int> RightsOf(const TResultSet& result) {
+QMap<int, int> RightsOf(const TResultSet& result)
+{
     QMap<int, int> rights;
     for (int row = 0; row < result.Rows.size(); ++row)
         rights.insert(static_cast<int>(result.Value(row, u"ItemID"_s).AsInteger()),
@@ -137,10 +150,12 @@ class TSecurityTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TProtocolClient> Connect(const QString& user, const QString& password) {
+    std::unique_ptr<TProtocolClient> Connect(const QString& user, const QString& password)
+    {
         return FServer.Connect(user, password);
     }
-    bool CanLogin(const QString& user, const QString& password) {
+    bool CanLogin(const QString& user, const QString& password)
+    {
         try {
             Connect(user, password);
             return true;
@@ -148,15 +163,18 @@ private:
             return false;
         }
     }
-    QStringList GroupsOf(const QString& user) {
+    QStringList GroupsOf(const QString& user)
+    {
         return Column(Call(*FAdmin, u"UserGroupList"_s, Texts({user})), u"GroupName"_s);
     }
-    bool InGroup(const QString& user, const QString& group) {
+    bool InGroup(const QString& user, const QString& group)
+    {
         return Out(Call(*FAdmin, u"UserInGroup"_s, Texts({user, group})), u"2"_s).AsBool();
     }
     QStringList ActiveUsers() { return Column(Call(*FAdmin, u"ActiveUserList"_s), u"UserName"_s); }
     // Rows of the server's database file, read beside the running server.
-    qint64 CountRows(const QString& sql, const QString& name) {
+    qint64 CountRows(const QString& sql, const QString& name)
+    {
         TDatabase db;
         db.Open(FServer.DatabaseFile());
         TStatement count(db, sql);
@@ -169,25 +187,29 @@ private:
     std::unique_ptr<TProtocolClient> FAdmin;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         FServer.Prepare(Fixture);
         QVERIFY2(FServer.Start(), qPrintable(FServer.Log()));
         FAdmin = FServer.ConnectAdmin();
     }
 
-    void cleanupTestCase() {
+    void cleanupTestCase()
+    {
         FAdmin.reset();
         FServer.Stop();
     }
 
-    void bothModuleNames_data() {
+    void bothModuleNames_data()
+    {
         QTest::addColumn<QString>("module");
         QTest::newRow("client name") << u"AstaDataModule"_s;
         QTest::newRow("own name") << u"SecurityDM"_s;
         QTest::newRow("any case") << u"securitydm"_s;
     }
 
-    void bothModuleNames() {
+    void bothModuleNames()
+    {
         QFETCH(QString, module);
         const auto groups = Call(*FAdmin, u"GroupList"_s, {}, module);
         QCOMPARE(groups.Columns.size(), 1);
@@ -199,7 +221,8 @@ private slots:
         QCOMPARE(Out(member, u"2"_s), TValue::Bool(true));
     }
 
-    void userListDependsOnCaller_data() {
+    void userListDependsOnCaller_data()
+    {
         QTest::addColumn<QString>("caller");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("asked");
@@ -211,7 +234,8 @@ private slots:
             << u"Carol"_s << CarolPassword << u"Admin"_s << false;
     }
 
-    void userListDependsOnCaller() {
+    void userListDependsOnCaller()
+    {
         QFETCH(QString, caller);
         QFETCH(QString, password);
         QFETCH(QString, asked);
@@ -228,7 +252,8 @@ private slots:
         }
     }
 
-    void addAndDeleteUser() {
+    void addAndDeleteUser()
+    {
         Call(*FAdmin, u"AddUser"_s, Texts({u"Erin"_s, u"erin-pw"_s, u"erin-pw"_s}));
         QVERIFY(Column(Call(*FAdmin, u"UserList"_s, Texts({u"Admin"_s})), u"UserName"_s)
                     .contains(u"Erin"_s));
@@ -251,7 +276,8 @@ private slots:
         QCOMPARE(CountRows(u"select count(*) from SysPermission where Name=?"_s, u"Erin"_s), 0);
     }
 
-    void addAndDeleteGroup() {
+    void addAndDeleteGroup()
+    {
         Call(*FAdmin, u"AddGroup"_s, Texts({u"Night Shift"_s}));
         QVERIFY(Column(Call(*FAdmin, u"GroupList"_s), u"GroupName"_s).contains(u"Night Shift"_s));
         QCOMPARE(ErrorOf([&] { Call(*FAdmin, u"AddGroup"_s, Texts({u"NIGHT SHIFT"_s})); }),
@@ -268,7 +294,8 @@ private slots:
         QVERIFY(Column(Call(*FAdmin, u"UserList"_s), u"UserName"_s).contains(u"Ron"_s));
     }
 
-    void memberships() {
+    void memberships()
+    {
         QCOMPARE(GroupsOf(u"Dave"_s), QStringList{});
         Call(*FAdmin, u"AddUserToGroup"_s, Texts({u"Dave"_s, u"Drivers"_s}));
         // A second time changes nothing and is no error.
@@ -285,7 +312,8 @@ private slots:
         QCOMPARE(GroupsOf(u"Dave"_s), QStringList{});
     }
 
-    void userInGroup_data() {
+    void userInGroup_data()
+    {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("group");
         QTest::addColumn<bool>("member");
@@ -297,7 +325,8 @@ private slots:
         QTest::newRow("unknown group") << u"Carol"_s << u"Nothing"_s << false;
     }
 
-    void userInGroup() {
+    void userInGroup()
+    {
         QFETCH(QString, user);
         QFETCH(QString, group);
         QFETCH(bool, member);
@@ -310,7 +339,8 @@ private slots:
         QCOMPARE(out->Value, TValue::Bool(member));
     }
 
-    void adminRefusals_data() {
+    void adminRefusals_data()
+    {
         QTest::addColumn<QString>("method");
         QTest::addColumn<QStringList>("params");
         QTest::addColumn<QString>("error");
@@ -370,7 +400,8 @@ private slots:
             u"Missing parameter 1 (group name)"_s);
     }
 
-    void adminRefusals() {
+    void adminRefusals()
+    {
         QFETCH(QString, method);
         QFETCH(QStringList, params);
         QFETCH(QString, error);
@@ -382,7 +413,8 @@ private slots:
         QVERIFY(!Column(Call(*FAdmin, u"GroupList"_s), u"GroupName"_s).contains(u"O'Brien"_s));
     }
 
-    void clearingAdminGroupsKeepsAdmin() {
+    void clearingAdminGroupsKeepsAdmin()
+    {
         Call(*FAdmin, u"AddUserToGroup"_s, Texts({u"Admin"_s, u"Drivers"_s}));
         Call(*FAdmin, u"RemoveUserFromAllGroups"_s, Texts({u"Admin"_s}));
         QCOMPARE(GroupsOf(u"Admin"_s), QStringList{u"Admin"_s});
@@ -391,20 +423,23 @@ private slots:
         QCOMPARE(GroupsOf(u"Admin"_s), QStringList{u"Admin"_s});
     }
 
-    void clearedPasswordIsEmpty() {
+    void clearedPasswordIsEmpty()
+    {
         QVERIFY(!CanLogin(u"Frank"_s, QString()));
         Call(*FAdmin, u"ClearPassword"_s, Texts({u"Frank"_s}));
         QVERIFY(CanLogin(u"Frank"_s, QString()));
         QVERIFY(!CanLogin(u"Frank"_s, CarolPassword));
     }
 
-    void setPasswordOfAnotherUser() {
+    void setPasswordOfAnotherUser()
+    {
         Call(*FAdmin, u"SetPassword"_s, Texts({u"Ivy"_s, u"ivy-new"_s}));
         QVERIFY(CanLogin(u"Ivy"_s, u"ivy-new"_s));
         QVERIFY(!CanLogin(u"Ivy"_s, CarolPassword));
     }
 
-    void changePassword_data() {
+    void changePassword_data()
+    {
         QTest::addColumn<QString>("caller");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("oldPassword");
@@ -421,7 +456,8 @@ private slots:
             << u"The new password and its confirmation do not match."_s;
     }
 
-    void changePassword() {
+    void changePassword()
+    {
         QFETCH(QString, caller);
         QFETCH(QString, user);
         QFETCH(QString, oldPassword);
@@ -440,7 +476,8 @@ private slots:
         QVERIFY(CanLogin(u"Carol"_s, CarolPassword));
     }
 
-    void activeUsers() {
+    void activeUsers()
+    {
         const double before = DateNumber::FromDateTime(QDateTime::currentDateTime());
         auto sam = Connect(u"Sam"_s, CarolPassword);
         auto quinn = Connect(u"Quinn"_s, CarolPassword);
@@ -467,7 +504,8 @@ private slots:
         QVERIFY(ActiveUsers().contains(u"Quinn"_s));
     }
 
-    void userPermission_data() {
+    void userPermission_data()
+    {
         QTest::addColumn<int>("item");
         QTest::addColumn<int>("rights"); // -2: absent
         QTest::newRow("union of groups") << 1 << 5;
@@ -478,7 +516,8 @@ private slots:
         QTest::newRow("nothing stored") << 4 << -2;
     }
 
-    void userPermission() {
+    void userPermission()
+    {
         QFETCH(int, item);
         QFETCH(int, rights);
         auto paula = Connect(u"Paula"_s, CarolPassword);
@@ -492,13 +531,15 @@ private slots:
         QCOMPARE(stored.value(item, -2), rights);
     }
 
-    void saveAllPermissions_data() {
+    void saveAllPermissions_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::newRow("user") << u"Quinn"_s;
         QTest::newRow("group") << u"Auditors"_s;
     }
 
-    void saveAllPermissions() {
+    void saveAllPermissions()
+    {
         QFETCH(QString, name);
         // Every object: denied (0), unrestricted (-1) or some allowed rights.
         QMap<int, int> expected;
@@ -517,7 +558,8 @@ private slots:
         QCOMPARE(RightsOf(Call(*FAdmin, u"SecurityPermissions"_s, Texts({name}))), expected);
     }
 
-    void nonAdministratorRefused_data() {
+    void nonAdministratorRefused_data()
+    {
         QTest::addColumn<QString>("method");
         QTest::addColumn<QStringList>("params");
         QTest::newRow("AddGroup") << u"AddGroup"_s << QStringList{u"Hackers"_s};
@@ -536,7 +578,8 @@ private slots:
         QTest::newRow("SetPassword") << u"SetPassword"_s << QStringList{u"Admin"_s, u"mine"_s};
     }
 
-    void nonAdministratorRefused() {
+    void nonAdministratorRefused()
+    {
         QFETCH(QString, method);
         QFETCH(QStringList, params);
         auto carol = Connect(u"Carol"_s, CarolPassword);

@@ -12,7 +12,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 void AddCustomer(TDatabase& db, const QString& id, const QString& name)
 {
-    TStatement insert(db, u"insert into Customer (CustomerID, CustomerName, Active) values (?, ?, -1)"_s);
+    TStatement insert(
+        db, u"insert into Customer (CustomerID, CustomerName, Active) values (?, ?, -1)"_s);
     insert.Bind(1, TValue::Text(id));
     insert.Bind(2, TValue::Text(name));
     insert.Execute();
@@ -166,11 +167,10 @@ void TestServer::PostInsertUpdateDelete()
             .Rows[0][0]
             .AsInteger();
     };
-    const TResultSet inserted =
-        FAdmin->Post(u"customer"_s, keys, Msg::OpInsert, {},
-                     {{u"CustomerID"_s, TValue::Text(u"NEW'CO"_s)},
-                      {u"CustomerName"_s, TValue::Text(u"New Co"_s)},
-                      {u"ZoneRate"_s, TValue::Float(2.5)}});
+    const TResultSet inserted = FAdmin->Post(u"customer"_s, keys, Msg::OpInsert, {},
+                                             {{u"CustomerID"_s, TValue::Text(u"NEW'CO"_s)},
+                                              {u"CustomerName"_s, TValue::Text(u"New Co"_s)},
+                                              {u"ZoneRate"_s, TValue::Float(2.5)}});
     QCOMPARE(inserted.RowsAffected, 1);
     QCOMPARE(count(u"NEW'CO"_s), 1);
     FAdmin->Post(u"Customer"_s, keys, Msg::OpUpdate, {{u"CustomerID"_s, TValue::Text(u"NEW'CO"_s)}},
@@ -194,7 +194,8 @@ void TestServer::PostDuplicateKeyWritesNothing()
                       {u"CustomerName"_s, TValue::Text(u"Second Acme"_s)}});
     });
     QVERIFY2(message.contains(u"duplicate values"_s), qPrintable(message));
-    const TResultSet rows = FAdmin->Query({u"select CustomerName from Customer where CustomerID='ACME'"_s});
+    const TResultSet rows =
+        FAdmin->Query({u"select CustomerName from Customer where CustomerID='ACME'"_s});
     QCOMPARE(rows.Rows.size(), 1);
     QCOMPARE(rows.Rows[0][0].AsString(), u"Acme Freight"_s);
     // The session goes on after the failed transaction.
@@ -267,9 +268,10 @@ void TestServer::SecurityTables_data()
         << u"select * from Customer where CustomerID in (select UserName from SysUserList)"_s
         << false;
     QTest::newRow("read rights") << u"select * from SysPermission"_s << false;
-    QTest::newRow("read memberships") << u"select username from sysusergroup where groupname='ADMIN'"_s
-                                      << true;
-    QTest::newRow("write memberships") << u"insert into sysusergroup values ('x', 'Admin')"_s << false;
+    QTest::newRow("read memberships")
+        << u"select username from sysusergroup where groupname='ADMIN'"_s << true;
+    QTest::newRow("write memberships")
+        << u"insert into sysusergroup values ('x', 'Admin')"_s << false;
     QTest::newRow("delete groups") << u"delete from SysGroupList"_s << false;
     QTest::newRow("update rights") << u"update SysPermission set Permission=15"_s << false;
     QTest::newRow("drop passwords") << u"drop table SysUserList"_s << false;
@@ -333,8 +335,9 @@ void TestServer::UnknownRequestsAnswered()
     QCborMap request;
     request.insert(Msg::Type, u"dance"_s);
     QVERIFY(ServerError([&] { FAdmin->Request(request); }).contains(u"Unknown request"_s));
-    QVERIFY(ServerError([&] { FAdmin->CallMethod(u"OdbcDM.NoSuchMethod"_s); })
-                .contains(u"Unknown server method"_s));
+    QVERIFY(ServerError([&] {
+                FAdmin->CallMethod(u"OdbcDM.NoSuchMethod"_s);
+            }).contains(u"Unknown server method"_s));
     QVERIFY(FAdmin->RequestCoded(4242, u""_s).Rows.isEmpty());
 }
 

@@ -128,7 +128,8 @@ int Run(TProtocolClient& client, const TOptions& options, TKivoCtlIo& io)
             io.Out << qMax<qint64>(0, result.RowsAffected) << u" row(s) affected\n"_s;
     } else if (command == u"method") {
         NeedWords(options, 1, u"method Module.Method [--param NAME=TYPE:VALUE]... [--json]"_s);
-        Print(io, options, client.CallMethod(options.Positional[0], InPositionOrder(options.Params)));
+        Print(io, options,
+              client.CallMethod(options.Positional[0], InPositionOrder(options.Params)));
     } else if (command == u"coded") {
         NeedWords(options, 1, u"coded ID [--text T | --param ...] [--reply]"_s);
         bool ok = false;
@@ -162,10 +163,11 @@ int Run(TProtocolClient& client, const TOptions& options, TKivoCtlIo& io)
             return ExitError;
         }
         if (user.compare(options.User, Qt::CaseInsensitive) == 0) {
-            const TResultSet result = client.CallMethod(
-                u"SecurityDM.ChangePassword"_s,
-                {{u"0"_s, TValue::Text(user)}, {u"1"_s, TValue::Text(options.Password)},
-                 {u"2"_s, TValue::Text(password)}, {u"3"_s, TValue::Text(confirmation)}});
+            const TResultSet result = client.CallMethod(u"SecurityDM.ChangePassword"_s,
+                                                        {{u"0"_s, TValue::Text(user)},
+                                                         {u"1"_s, TValue::Text(options.Password)},
+                                                         {u"2"_s, TValue::Text(password)},
+                                                         {u"3"_s, TValue::Text(confirmation)}});
             const TParam* reason = FindParam(result.OutParams, u"4"_s);
             if (reason && !reason->Value.AsString().isEmpty()) {
                 io.Err << reason->Value.AsString() << u'\n';

@@ -29,7 +29,9 @@ QString Text(const TValue& value)
 namespace {
 QString Escaped(QString text)
 {
-    return text.replace(u'\\', u"\\\\"_s).replace(u'\t', u"\\t"_s).replace(u'\n', u"\\n"_s)
+    return text.replace(u'\\', u"\\\\"_s)
+        .replace(u'\t', u"\\t"_s)
+        .replace(u'\n', u"\\n"_s)
         .replace(u'\r', u"\\r"_s);
 }
 
@@ -78,8 +80,8 @@ QString Json(const TResultSet& result)
     QJsonObject object;
     QJsonArray columns;
     for (const auto& column : result.Columns)
-        columns.append(QJsonObject{{u"name"_s, column.Name},
-                                   {u"type"_s, FieldTypeName(column.Type)}});
+        columns.append(
+            QJsonObject{{u"name"_s, column.Name}, {u"type"_s, FieldTypeName(column.Type)}});
     object.insert(u"columns"_s, columns);
     QJsonArray rows;
     for (const auto& row : result.Rows) {
