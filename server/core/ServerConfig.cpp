@@ -32,6 +32,7 @@ QString ServerUsage()
 {
     return u"Usage: kivo-server [--listen HOST:PORT] [--database FILE] [--demo]\n"
            "                   [--admin-password PW] [--restart-password PW] [--demo-password PW]\n"
+           "                   [--auto-dispatch-interval MS]\n"
            "Environment: KIVO_ADMIN_PASSWORD, KIVO_RESTART_PASSWORD, KIVO_DEMO_PASSWORD.\n"
            "Default: --listen 127.0.0.1:9000 --database kivo.db\n"_s;
 }
@@ -75,6 +76,16 @@ bool ParseServerArguments(const QStringList& arguments, TServerConfig* config, Q
         } else if (arg == u"--restart-password") {
             if (!value(&config->RestartPassword))
                 return false;
+        } else if (arg == u"--auto-dispatch-interval") {
+            QString text;
+            if (!value(&text))
+                return false;
+            bool ok = false;
+            config->AutoDispatchIntervalMs = text.toInt(&ok);
+            if (!ok || config->AutoDispatchIntervalMs < 100) {
+                *error = u"--auto-dispatch-interval wants milliseconds (100 or more)"_s;
+                return false;
+            }
         } else if (arg == u"--demo-password") {
             if (!value(&config->DemoPassword))
                 return false;

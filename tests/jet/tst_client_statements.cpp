@@ -1,3 +1,4 @@
+#include "DispatchLists.h"
 #include "JetTestDatabase.h"
 #include "JetTranslator.h"
 
@@ -49,87 +50,12 @@ QString Quote(const QString& value)
     return QString(value).replace(u'\'', u"''"_s);
 }
 
-const QStringList Pending = {
-    u"SELECT DispatchesToday.*,Customer.CustomerName,"_s,
-    u"DispatchesToday.CustomerID & DispatchesToday.JobRef as FullJobRef,"_s,
-    u"Driver.FirstName & ' ' & Driver.LastName as DriverName"_s,
-    u"FROM (Customer LEFT JOIN DispatchesToday ON Customer.CustomerID = DispatchesToday.CustomerID)"_s,
-    u"LEFT JOIN Driver on DispatchesToday.DriverID=Driver.DriverID"_s,
-    u"WHERE (DispatchesToday.Cancelled=0"_s,
-    u"AND DispatchesToday.TimeIn Is Not Null AND DispatchesToday.Status=0)"_s,
-    u"or (DispatchesToday.Cancelled=0 and DispatchesToday.DriverID is null)"_s,
-    u"ORDER BY DispatchesToday.JobRef DESC"_s};
-
-const QStringList Allocated = {
-    u"SELECT DISTINCTROW DispatchesToday.*,"_s,
-    u"Customer.CustomerName,"_s,
-    u"DispatchesToday.CustomerID & DispatchesToday.JobRef as FullJobRef,"_s,
-    u"Driver.FirstName & ' ' & Driver.LastName as DriverName"_s,
-    u"FROM"_s,
-    u"(Customer LEFT JOIN DispatchesToday ON Customer.CustomerID ="_s,
-    u"DispatchesToday.CustomerID)"_s,
-    u"LEFT JOIN Driver on DispatchesToday.DriverID=Driver.DriverID"_s,
-    u"WHERE"_s,
-    u"(((DispatchesToday.Cancelled)=0)"_s,
-    u"AND ((DispatchesToday.DriverID) Is Not Null)"_s,
-    u"AND ((DispatchesToday.JobAcknowledged)= 0)"_s,
-    u"AND ((DispatchesToday.TimeIn) Is Not Null)"_s,
-    u"AND ((DispatchesToday.TimeOut) Is Not Null)"_s,
-    u"AND ((DispatchesToday.TimeDelivered) Is Null))"_s,
-    u"AND (DispatchesToday.Status > 0)"_s,
-    u"ORDER BY DispatchesToday.JobRef DESC"_s};
-
-const QStringList InProgress = {
-    u"SELECT DispatchesToday.*,"_s,
-    u"Customer.CustomerName,"_s,
-    u"DispatchesToday.CustomerID & DispatchesToday.JobRef as FullJobRef,"_s,
-    u"Driver.FirstName & ' ' & Driver.LastName as DriverName,"_s,
-    u"(select first(minutes) from zonetime where zonetime.timeframeid=dispatchestoday.timeframeid)"_s,
-    u"as Minutes"_s,
-    u"FROM (Customer LEFT JOIN DispatchesToday ON Customer.CustomerID ="_s,
-    u"DispatchesToday.CustomerID)"_s,
-    u"LEFT JOIN Driver on DispatchesToday.DriverID=Driver.DriverID"_s,
-    u"WHERE (((DispatchesToday.Cancelled)=False)"_s,
-    u"AND ((DispatchesToday.DriverID) Is Not Null)"_s,
-    u"AND ((DispatchesToday.JobAcknowledged)= True)"_s,
-    u"AND ((DispatchesToday.TimeIn) Is Not Null)"_s,
-    u"AND ((DispatchesToday.TimeOut) Is Not Null)"_s,
-    u"AND ((DispatchesToday.TimeDelivered) Is Null))"_s,
-    u"ORDER BY DispatchesToday.JobRef DESC"_s};
-
-const QStringList Completed = {
-    u"SELECT DispatchesToday.*,"_s,
-    u"Customer.CustomerName,"_s,
-    u"ZoneTime.Minutes,"_s,
-    u"DispatchesToday.CustomerID & DispatchesToday.JobRef as FullJobRef,"_s,
-    u"Driver.FirstName & ' ' & Driver.LastName as DriverName"_s,
-    u"FROM"_s,
-    u"((Customer LEFT JOIN DispatchesToday ON Customer.CustomerID ="_s,
-    u"DispatchesToday.CustomerID)"_s,
-    u"LEFT JOIN ZoneTime ON DispatchesToday.Zones = ZoneTime.Zones)"_s,
-    u"LEFT JOIN Driver on DispatchesToday.DriverID=Driver.DriverID"_s,
-    u"WHERE"_s,
-    u"(((DispatchesToday.Cancelled)=False)"_s,
-    u"AND ((DispatchesToday.DriverID) Is Not Null)"_s,
-    u"AND ((DispatchesToday.JobAcknowledged)= True)"_s,
-    u"AND ((DispatchesToday.TimeIn) Is Not Null)"_s,
-    u"AND ((DispatchesToday.TimeOut) Is Not Null)"_s,
-    u"AND ((DispatchesToday.TimeDelivered) Is Not Null))"_s,
-    u"ORDER BY DispatchesToday.JobRef DESC"_s};
-
-const QStringList Cancelled = {
-    u"SELECT DispatchesToday.*,"_s,
-    u"Customer.CustomerName,"_s,
-    u"DispatchesToday.CustomerID & DispatchesToday.JobRef as FullJobRef,"_s,
-    u"Driver.FirstName & ' ' & Driver.LastName as DriverName"_s,
-    u"FROM"_s,
-    u"(Customer LEFT JOIN DispatchesToday ON Customer.CustomerID ="_s,
-    u"DispatchesToday.CustomerID)"_s,
-    u"LEFT JOIN Driver on DispatchesToday.DriverID=Driver.DriverID"_s,
-    u"WHERE"_s,
-    u"((DispatchesToday.Cancelled) <>0)"_s,
-    u"AND ((DispatchesToday.TimeIn) Is Not Null)"_s,
-    u"ORDER BY DispatchesToday.JobRef DESC"_s};
+// The dispatch board's lists, exactly as the client sends them.
+const QStringList& Pending = DispatchListSql(u"tbDispatchPending"_s);
+const QStringList& Allocated = DispatchListSql(u"tbDispatchAllocated"_s);
+const QStringList& InProgress = DispatchListSql(u"tbInProgress"_s);
+const QStringList& Completed = DispatchListSql(u"tbCompletedJobs"_s);
+const QStringList& Cancelled = DispatchListSql(u"tbDispatchCancelled"_s);
 
 const QStringList CustomerAddresses = {u"select * from customeraddress"_s,
                                        u"where customerid=:CustomerID"_s,

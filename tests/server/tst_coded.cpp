@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 // The server's default period of automatic dispatching.
-constexpr int AutoDispatchIntervalMs = 5000;
+constexpr int AutoDispatchIntervalMs = 500;
 constexpr int ServerWaitMs = 20000;
 
 double Today()
@@ -209,17 +209,6 @@ void AddReadyJob(TProtocolClient& client, int jobRef)
                  TParam{u"TimeIn"_s, TValue::DateTime(0.5)}});
 }
 
-template <typename F>
-QString ServerError(F&& request)
-{
-    try {
-        request();
-    } catch (const TProtocolError& error) {
-        return error.Kind() == TProtocolError::TKind::Server ? error.Message()
-                                                             : u"not a server error"_s;
-    }
-    return {};
-}
 } // namespace
 
 class TCodedMessagesTest : public QObject {
@@ -346,7 +335,7 @@ void TCodedMessagesTest::archiveFailureMovesNothing()
     });
     QVERIFY2(server.Start(), qPrintable(server.Log()));
     auto client = server.ConnectAdmin();
-    const QString error = ServerError([&] { client->RequestCoded(1004, u""_s); });
+    const QString error = ServerErrorOf([&] { client->RequestCoded(1004, u""_s); });
     QVERIFY2(!error.isEmpty(), "archiving did not fail");
     QCOMPARE(Count(*client, u"DispatchesToday"_s), 2);
     QCOMPARE(Count(*client, u"DispatchesOld"_s), archivedBefore);
@@ -383,14 +372,15 @@ void TCodedMessagesTest::autoDispatchText()
     QFETCH(QString, text);
     QFETCH(bool, accepted);
 
-    const QString error = ServerError([&] { FDispatchClient->RequestCoded(1009, text); });
+    const QString error = ServerErrorOf([&] { FDispatchClient->RequestCoded(1009, text); });
     QCOMPARE(error.isEmpty(), accepted);
     FDispatchClient->RequestCoded(1009, u"FALSE"_s);
 }
 
 void TCodedMessagesTest::autoDispatchRunsUntilSwitchedOff()
 {
-    TTestServer server;
+    TTestServer server({.ExtraArguments = {u"--auto-dispatch-interval"_s,
+                                           QString::number(AutoDispatchIntervalMs)}});
     server.Prepare([](TDatabase& db) {
         AddJobs(db, {TJobCase{.Name = "ready", .JobRef = 1},
                      TJobCase{.Name = "ready too", .JobRef = 2}});
@@ -428,7 +418,7 @@ void TCodedMessagesTest::restartRefused()
 {
     QFETCH(QString, text);
 
-    const QString error = ServerError([&] { FArchiveClient->RequestCoded(9999, text); });
+    const QString error = ServerErrorOf([&] { FArchiveClient->RequestCoded(9999, text); });
     QCOMPARE(error, u"Restart refused: the password is not correct"_s);
     // Still serving on the same connection.
     QVERIFY(FArchiveClient->IsConnected());
@@ -442,7 +432,7 @@ void TCodedMessagesTest::restartRefusalLogsNoText()
     QVERIFY2(server.Start(), qPrintable(server.Log()));
     auto client = server.ConnectAdmin();
     const QString typed = u"guess-4711"_s;
-    QVERIFY(!ServerError([&] { client->RequestCoded(9999, typed); }).isEmpty());
+    QVERIFY(!ServerErrorOf([&] { client->RequestCoded(9999, typed); }).isEmpty());
     client.reset();
     server.Stop();
     QVERIFY2(server.Log().contains(u"Restart refused"_s), qPrintable(server.Log()));
@@ -458,7 +448,7 @@ void TCodedMessagesTest::restartWithoutPasswordSetting()
     QVERIFY2(server.Start(), qPrintable(server.Log()));
     auto client = server.ConnectAdmin();
     for (const QString& text : {u""_s, u"restart-secret"_s})
-        QCOMPARE(ServerError([&] { client->RequestCoded(9999, text); }),
+        QCOMPARE(ServerErrorOf([&] { client->RequestCoded(9999, text); }),
                  u"Restart refused: the password is not correct"_s);
     QVERIFY(client->IsConnected());
 }
@@ -469,7 +459,7 @@ void TCodedMessagesTest::restart()
     server.Prepare([](TDatabase& db) { AddJobs(db, {TJobCase{.Name = "kept", .JobRef = 1}}); });
     QVERIFY2(server.Start(), qPrintable(server.Log()));
     auto client = server.ConnectAdmin();
-    QCOMPARE(ServerError([&] { client->RequestCoded(9999, server.Options().RestartPassword); }),
+    QCOMPARE(ServerErrorOf([&] { client->RequestCoded(9999, server.Options().RestartPassword); }),
              QString());
     QTRY_VERIFY_WITH_TIMEOUT(!client->IsConnected(), ServerWaitMs);
 

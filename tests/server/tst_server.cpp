@@ -19,17 +19,6 @@ void AddCustomer(TDatabase& db, const QString& id, const QString& name)
     insert.Execute();
 }
 
-// The server's message for a request that must fail; empty when it did not fail.
-template <typename F>
-QString ServerError(F&& request)
-{
-    try {
-        request();
-    } catch (const TProtocolError& error) {
-        return error.Message();
-    }
-    return {};
-}
 } // namespace
 
 class TestServer : public QObject {
@@ -51,6 +40,7 @@ private slots:
     void PostRefusals();
     void SecurityTables_data();
     void SecurityTables();
+    void MemoKeepsText();
     void MetaNamesTheDatabase();
     void BroadcastAndTerminateReachOtherSessions();
     void NonAdminCannotBroadcast();
@@ -125,7 +115,7 @@ void TestServer::RequestBeforeLoginRefused()
 {
     TProtocolClient client;
     QVERIFY(client.ConnectToHost(u"127.0.0.1"_s, FServer.Port()));
-    QCOMPARE(ServerError([&] { client.Query({u"select * from Customer"_s}); }),
+    QCOMPARE(ServerErrorOf([&] { client.Query({u"select * from Customer"_s}); }),
              u"Not logged in: log in before sending requests"_s);
     client.Ping(); // allowed before login
 }
@@ -143,7 +133,7 @@ void TestServer::QueryParameters()
 
 void TestServer::MissingParameterIsAnError()
 {
-    QCOMPARE(ServerError([&] {
+    QCOMPARE(ServerErrorOf([&] {
                  FAdmin->Query({u"select * from Customer where CustomerID=:CustomerID"_s});
              }),
              u"Too few parameters. Expected 1."_s);
@@ -151,7 +141,7 @@ void TestServer::MissingParameterIsAnError()
 
 void TestServer::OneStatementOnly()
 {
-    QVERIFY(!ServerError([&] {
+    QVERIFY(!ServerErrorOf([&] {
                  FAdmin->Query({u"select * from Customer; delete from Customer"_s});
              }).isEmpty());
     QCOMPARE(FAdmin->Query({u"select count(*) from Customer"_s}).Rows[0][0].AsInteger(), 2);
@@ -188,7 +178,7 @@ void TestServer::PostInsertUpdateDelete()
 
 void TestServer::PostDuplicateKeyWritesNothing()
 {
-    const QString message = ServerError([&] {
+    const QString message = ServerErrorOf([&] {
         FAdmin->Post(u"Customer"_s, {u"CustomerID"_s}, Msg::OpInsert, {},
                      {{u"CustomerID"_s, TValue::Text(u"acme"_s)},
                       {u"CustomerName"_s, TValue::Text(u"Second Acme"_s)}});
@@ -204,7 +194,7 @@ void TestServer::PostDuplicateKeyWritesNothing()
 
 void TestServer::PostOfVanishedRowFails()
 {
-    const QString message = ServerError([&] {
+    const QString message = ServerErrorOf([&] {
         FAdmin->Post(u"Customer"_s, {u"CustomerID"_s}, Msg::OpUpdate,
                      {{u"CustomerID"_s, TValue::Text(u"GONE"_s)}},
                      {{u"CustomerName"_s, TValue::Text(u"x"_s)}});
@@ -252,7 +242,7 @@ void TestServer::PostRefusals()
     QFETCH(QString, table);
     QFETCH(QString, column);
     QFETCH(QString, message);
-    const QString error = ServerError([&] {
+    const QString error = ServerErrorOf([&] {
         FAdmin->Post(table, {column}, Msg::OpInsert, {}, {{column, TValue::Text(u"x"_s)}});
     });
     QVERIFY2(error.contains(message), qPrintable(error));
@@ -283,7 +273,7 @@ void TestServer::SecurityTables()
 {
     QFETCH(QString, sql);
     QFETCH(bool, allowed);
-    const QString error = ServerError([&] { FAdmin->Query({sql}); });
+    const QString error = ServerErrorOf([&] { FAdmin->Query({sql}); });
     if (allowed) {
         QVERIFY2(error.isEmpty(), qPrintable(error));
     } else {
@@ -292,6 +282,15 @@ void TestServer::SecurityTables()
                  qPrintable(error));
     }
     QCOMPARE(FAdmin->Query({u"select count(*) from sysusergroup"_s}).Rows[0][0].AsInteger(), 2);
+}
+
+void TestServer::MemoKeepsText()
+{
+    FAdmin->Post(u"rbItem"_s, {u"ItemId"_s}, Msg::OpInsert, {},
+                 {{u"ItemId"_s, TValue::Int(1)}, {u"Notes"_s, TValue::Memo(u"00123"_s)}});
+    const TResultSet row = FAdmin->Query({u"select Notes from rbItem where ItemId=1"_s});
+    QCOMPARE(row.Columns[0].Type, TFieldType::Memo);
+    QCOMPARE(row.Rows[0][0].AsString(), u"00123"_s);
 }
 
 void TestServer::MetaNamesTheDatabase()
@@ -325,8 +324,8 @@ void TestServer::NonAdminCannotBroadcast()
 {
     auto clerk = FServer.Connect(u"clerk"_s, u"clerk-pw"_s);
     const QString refusal = u"Only members of the group Admin may do this"_s;
-    QCOMPARE(ServerError([&] { clerk->Broadcast(u"Hello"_s); }), refusal);
-    QCOMPARE(ServerError([&] { clerk->Terminate(u"Admin"_s, u"Bye"_s); }), refusal);
+    QCOMPARE(ServerErrorOf([&] { clerk->Broadcast(u"Hello"_s); }), refusal);
+    QCOMPARE(ServerErrorOf([&] { clerk->Terminate(u"Admin"_s, u"Bye"_s); }), refusal);
     QVERIFY(!FAdmin->HasUnsolicited());
 }
 
@@ -334,8 +333,8 @@ void TestServer::UnknownRequestsAnswered()
 {
     QCborMap request;
     request.insert(Msg::Type, u"dance"_s);
-    QVERIFY(ServerError([&] { FAdmin->Request(request); }).contains(u"Unknown request"_s));
-    QVERIFY(ServerError([&] {
+    QVERIFY(ServerErrorOf([&] { FAdmin->Request(request); }).contains(u"Unknown request"_s));
+    QVERIFY(ServerErrorOf([&] {
                 FAdmin->CallMethod(u"OdbcDM.NoSuchMethod"_s);
             }).contains(u"Unknown server method"_s));
     QVERIFY(FAdmin->RequestCoded(4242, u""_s).Rows.isEmpty());
