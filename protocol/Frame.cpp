@@ -1,5 +1,8 @@
 #include "Frame.h"
 
+#include "CborText.h"
+
+#include <QCborStreamReader>
 #include <QCborValue>
 #include <QtEndian>
 
@@ -7,18 +10,73 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace Frame {
 
-QByteArray Encode(const QCborMap& message)
+QByteArray WithHeader(const QByteArray& body)
 {
-    const QByteArray body = message.toCborValue().toCbor();
     QByteArray frame(HeaderSize, Qt::Uninitialized);
     qToBigEndian<quint32>(static_cast<quint32>(body.size()), frame.data());
     frame.append(body);
     return frame;
 }
 
+QByteArray Encode(const QCborMap& message)
+{
+    return WithHeader(message.toCborValue().toCbor());
+}
+
+bool Parse(const QByteArray& body, QCborMap* message, QString* error)
+{
+    QCborParserError parseError;
+    const QCborValue value = QCborValue::fromCbor(body, &parseError);
+    if (parseError.error != QCborError::NoError) {
+        *error = u"malformed frame: %1"_s.arg(parseError.errorString());
+        return false;
+    }
+    if (!value.isMap()) {
+        *error = u"malformed frame: not a map"_s;
+        return false;
+    }
+    *message = value.toMap();
+    return true;
+}
+
+THead PeekHead(const QByteArray& body)
+{
+    THead head;
+    QCborStreamReader reader(body);
+    if (!reader.isMap() || !reader.enterContainer())
+        return head;
+    // Senders write "t" and "id" first; stop at the first other key.
+    QString key;
+    while (reader.hasNext() && ReadCborText(reader, &key)) {
+        if (key == u"t" && reader.isString()) {
+            if (!ReadCborText(reader, &head.Type))
+                break;
+        } else if (key == u"id" && reader.isInteger()) {
+            head.Id = reader.toInteger();
+            reader.next();
+        } else {
+            break;
+        }
+    }
+    return head;
+}
+
 } // namespace Frame
 
 std::optional<QCborMap> TFrameReader::Next()
+{
+    const auto body = NextBody();
+    if (!body)
+        return std::nullopt;
+    QCborMap message;
+    if (!Frame::Parse(*body, &message, &FError)) {
+        FBuffer.clear();
+        return std::nullopt;
+    }
+    return message;
+}
+
+std::optional<QByteArray> TFrameReader::NextBody()
 {
     if (Failed() || FBuffer.size() < Frame::HeaderSize)
         return std::nullopt;
@@ -30,19 +88,7 @@ std::optional<QCborMap> TFrameReader::Next()
     }
     if (FBuffer.size() < Frame::HeaderSize + static_cast<qsizetype>(length))
         return std::nullopt;
-    const QByteArray body = FBuffer.mid(Frame::HeaderSize, length);
+    QByteArray body = FBuffer.mid(Frame::HeaderSize, length);
     FBuffer.remove(0, Frame::HeaderSize + length);
-    QCborParserError error;
-    const QCborValue value = QCborValue::fromCbor(body, &error);
-    if (error.error != QCborError::NoError) {
-        FError = u"malformed frame: %1"_s.arg(error.errorString());
-        FBuffer.clear();
-        return std::nullopt;
-    }
-    if (!value.isMap()) {
-        FError = u"malformed frame: not a map"_s;
-        FBuffer.clear();
-        return std::nullopt;
-    }
-    return value.toMap();
+    return body;
 }

@@ -14,6 +14,17 @@ constexpr qsizetype DefaultMaxSize = 64 * 1024 * 1024;
 constexpr qsizetype HeaderSize = 4;
 
 QByteArray Encode(const QCborMap& message);
+// Puts the length header in front of CBOR bytes written elsewhere.
+QByteArray WithHeader(const QByteArray& body);
+// Parses a frame's bytes into its map; false with a reason when they are not one.
+bool Parse(const QByteArray& body, QCborMap* message, QString* error);
+
+// The type ("t") and id of a frame, read from its first entries without parsing the rest.
+struct THead {
+    QString Type;
+    qint64 Id = -1;
+};
+THead PeekHead(const QByteArray& body);
 
 } // namespace Frame
 
@@ -30,6 +41,8 @@ public:
     // The next complete frame, or nothing when more bytes are needed or the stream is
     // broken (see Failed/Error).
     std::optional<QCborMap> Next();
+    // The next complete frame's CBOR bytes, unparsed; only its length is checked.
+    std::optional<QByteArray> NextBody();
 
     bool Failed() const { return !FError.isEmpty(); }
     const QString& Error() const { return FError; }

@@ -108,7 +108,7 @@ void TProtocolClient::Send(QCborMap message)
     FSocket->flush();
 }
 
-QCborMap TProtocolClient::Request(QCborMap message)
+QByteArray TProtocolClient::RequestBody(QCborMap message)
 {
     ++FInRequest;
     auto leave = qScopeGuard([this] {
@@ -122,11 +122,18 @@ QCborMap TProtocolClient::Request(QCborMap message)
     QDeadlineTimer deadline(FTimeoutMs);
     for (;;) {
         Drain();
-        if (auto answer = TakeAnswer(id)) {
-            if (answer->value(Msg::Type).toString() == Msg::Error)
+        const auto it = FAnswers.constFind(id);
+        if (it != FAnswers.constEnd()) {
+            const QByteArray body = *it;
+            FAnswers.erase(it);
+            if (Frame::PeekHead(body).Type == Msg::Error) {
+                QCborMap error;
+                QString reason;
+                Frame::Parse(body, &error, &reason);
                 throw TProtocolError(TProtocolError::TKind::Server,
-                                     answer->value(Msg::Message).toString());
-            return *answer;
+                                     error.value(Msg::Message).toString());
+            }
+            return body;
         }
         if (FReader.Failed())
             throw TProtocolError(TProtocolError::TKind::Protocol, FReader.Error());
@@ -140,23 +147,46 @@ QCborMap TProtocolClient::Request(QCborMap message)
     }
 }
 
+QCborMap TProtocolClient::Request(QCborMap message)
+{
+    QCborMap answer;
+    QString reason;
+    if (!Frame::Parse(RequestBody(std::move(message)), &answer, &reason))
+        throw TProtocolError(TProtocolError::TKind::Protocol, reason);
+    return answer;
+}
+
+TResultSet TProtocolClient::RequestResult(QCborMap message)
+{
+    TResultSet result;
+    if (!TResultSet::Decode(RequestBody(std::move(message)), &result))
+        throw TProtocolError(TProtocolError::TKind::Protocol,
+                             u"malformed result from the server"_s);
+    return result;
+}
+
 void TProtocolClient::Drain()
 {
     if (FSocket->bytesAvailable() > 0)
         FReader.Append(FSocket->readAll());
-    while (auto frame = FReader.Next())
-        Dispatch(*frame);
+    while (auto body = FReader.NextBody())
+        Dispatch(*body);
     if (FReader.Failed())
         FSocket->abort();
 }
 
-void TProtocolClient::Dispatch(const QCborMap& frame)
+void TProtocolClient::Dispatch(const QByteArray& body)
 {
-    const QString type = frame.value(Msg::Type).toString();
-    if (IsAnswer(type) && frame.contains(Msg::Id)) {
-        const qint64 id = frame.value(Msg::Id).toInteger();
-        if (!FIgnored.remove(id))
-            FAnswers.insert(id, frame);
+    const Frame::THead head = Frame::PeekHead(body);
+    if (IsAnswer(head.Type) && head.Id >= 0) {
+        if (!FIgnored.remove(head.Id))
+            FAnswers.insert(head.Id, body);
+        return;
+    }
+    QCborMap frame;
+    QString reason;
+    if (!Frame::Parse(body, &frame, &reason)) {
+        qWarning("Dropped a frame from the server: %s", qPrintable(reason));
         return;
     }
     FUnsolicited.append(frame);
@@ -171,16 +201,6 @@ void TProtocolClient::AnnounceUnsolicited()
     FAnnouncePending = false;
     if (!FUnsolicited.isEmpty())
         emit UnsolicitedReceived();
-}
-
-std::optional<QCborMap> TProtocolClient::TakeAnswer(qint64 id)
-{
-    auto it = FAnswers.find(id);
-    if (it == FAnswers.end())
-        return std::nullopt;
-    QCborMap answer = *it;
-    FAnswers.erase(it);
-    return answer;
 }
 
 QList<QCborMap> TProtocolClient::TakeUnsolicited()
@@ -204,12 +224,12 @@ QCborMap SqlMessage(const QString& type, const QStringList& sql, const TParamLis
 
 TResultSet TProtocolClient::Query(const QStringList& sql, const TParamList& params)
 {
-    return TResultSet::ReadFrom(Request(SqlMessage(Msg::Query, sql, params)));
+    return RequestResult(SqlMessage(Msg::Query, sql, params));
 }
 
 TResultSet TProtocolClient::Exec(const QStringList& sql, const TParamList& params)
 {
-    return TResultSet::ReadFrom(Request(SqlMessage(Msg::Exec, sql, params)));
+    return RequestResult(SqlMessage(Msg::Exec, sql, params));
 }
 
 TResultSet TProtocolClient::CallMethod(const QString& method, const TParamList& params)
@@ -218,7 +238,7 @@ TResultSet TProtocolClient::CallMethod(const QString& method, const TParamList& 
     message.insert(Msg::Type, Msg::Method);
     message.insert(Msg::Name, method);
     message.insert(Msg::Params, ParamsToCbor(params));
-    return TResultSet::ReadFrom(Request(message));
+    return RequestResult(message);
 }
 
 TResultSet TProtocolClient::Meta(const QString& what)
@@ -226,7 +246,7 @@ TResultSet TProtocolClient::Meta(const QString& what)
     QCborMap message;
     message.insert(Msg::Type, Msg::Meta);
     message.insert(Msg::What, what);
-    return TResultSet::ReadFrom(Request(message));
+    return RequestResult(message);
 }
 
 TResultSet TProtocolClient::Post(const QString& table, const QStringList& keyFields,
@@ -240,7 +260,7 @@ TResultSet TProtocolClient::Post(const QString& table, const QStringList& keyFie
     message.insert(Msg::Op, op);
     message.insert(Msg::OldKey, ParamsToCbor(keyValues));
     message.insert(Msg::Values, ParamsToCbor(values));
-    return TResultSet::ReadFrom(Request(message));
+    return RequestResult(message);
 }
 
 QCborMap TProtocolClient::CodedMessage(int code) const
@@ -269,7 +289,7 @@ TResultSet TProtocolClient::RequestCoded(int code, const QString& text)
 {
     QCborMap message = CodedMessage(code);
     message.insert(Msg::Text, text);
-    return TResultSet::ReadFrom(Request(message));
+    return RequestResult(message);
 }
 
 TResultSet TProtocolClient::RequestCoded(int code, const TParamList& params, bool reply)
@@ -277,7 +297,7 @@ TResultSet TProtocolClient::RequestCoded(int code, const TParamList& params, boo
     QCborMap message = CodedMessage(code);
     message.insert(Msg::Params, ParamsToCbor(params));
     message.insert(Msg::Reply, reply);
-    return TResultSet::ReadFrom(Request(message));
+    return RequestResult(message);
 }
 
 void TProtocolClient::Ping()

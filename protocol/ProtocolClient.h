@@ -77,9 +77,11 @@ signals:
 
 private:
     void Drain();
-    void Dispatch(const QCborMap& frame);
+    void Dispatch(const QByteArray& body);
     void AnnounceUnsolicited();
-    std::optional<QCborMap> TakeAnswer(qint64 id);
+    // The bytes of the answer to a new request; an error answer throws.
+    QByteArray RequestBody(QCborMap message);
+    TResultSet RequestResult(QCborMap message);
     qint64 Write(QCborMap& message);
     QCborMap CodedMessage(int code) const;
 
@@ -89,7 +91,7 @@ private:
     qint64 FNextId = 1;
     int FInRequest = 0;
     bool FAnnouncePending = false;
-    QHash<qint64, QCborMap> FAnswers;
+    QHash<qint64, QByteArray> FAnswers; // answers by request id, unparsed
     QSet<qint64> FIgnored;
     QList<QCborMap> FUnsolicited;
 };

@@ -1,6 +1,10 @@
 #include "ResultSet.h"
 
+#include "CborText.h"
+#include "Frame.h"
 #include "Messages.h"
+
+#include <QCborStreamWriter>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -94,59 +98,201 @@ const TValue& TResultSet::Value(int row, const QString& column) const
     return Rows[row][index];
 }
 
-void TResultSet::WriteTo(QCborMap& message) const
+namespace {
+void AppendValue(QCborStreamWriter& writer, const TValue& value)
 {
-    if (!Columns.isEmpty()) {
-        QCborArray columns;
-        for (const auto& column : Columns) {
-            QCborMap entry;
-            entry.insert(Msg::Name, column.Name);
-            entry.insert(Msg::ColType, static_cast<int>(column.Type));
-            if (column.Width > 0)
-                entry.insert(Msg::Width, column.Width);
-            columns.append(entry);
-        }
-        message.insert(Msg::Columns, columns);
-        QCborArray rows;
-        for (const auto& row : Rows) {
-            QCborArray cells;
-            for (const auto& cell : row)
-                cells.append(cell.ToCbor());
-            rows.append(cells);
-        }
-        message.insert(Msg::Rows, rows);
+    if (value.IsNull()) {
+        writer.append(nullptr);
+        return;
     }
-    if (!OutParams.isEmpty())
-        message.insert(Msg::Out, ParamsToCbor(OutParams));
-    if (RowsAffected >= 0)
-        message.insert(Msg::Affected, RowsAffected);
+    switch (value.Type()) {
+    case TFieldType::Text:
+    case TFieldType::Memo:
+        writer.append(QStringView(value.Raw().toString()));
+        break;
+    case TFieldType::Small:
+    case TFieldType::Int:
+        writer.append(value.AsInteger());
+        break;
+    case TFieldType::Bool:
+        writer.append(value.AsBool());
+        break;
+    case TFieldType::Float:
+    case TFieldType::DateTime:
+        writer.append(value.AsFloat());
+        break;
+    case TFieldType::Blob:
+        writer.append(value.AsBlob());
+        break;
+    case TFieldType::Null:
+        writer.append(nullptr);
+        break;
+    }
 }
 
-TResultSet TResultSet::ReadFrom(const QCborMap& message)
+// A cell of a column of the given type, read straight from the stream.
+TValue ReadValue(QCborStreamReader& reader, TFieldType type)
 {
-    TResultSet result;
-    for (const auto& entry : message.value(Msg::Columns).toArray()) {
-        const QCborMap map = entry.toMap();
+    TValue value = TValue::Null(type);
+    if (reader.isString()) {
+        QString text;
+        ReadCborText(reader, &text);
+        return type == TFieldType::Memo ? TValue::Memo(text) : TValue::Text(text);
+    }
+    if (reader.isByteArray()) {
+        QByteArray bytes;
+        auto chunk = reader.readByteArray();
+        while (chunk.status == QCborStreamReader::Ok) {
+            bytes += chunk.data;
+            chunk = reader.readByteArray();
+        }
+        return TValue::Blob(bytes);
+    }
+    if (reader.isInteger()) {
+        const qint64 number = reader.toInteger();
+        value = TValue::FromCbor(QCborValue(number), type);
+    } else if (reader.isDouble()) {
+        value = TValue::FromCbor(QCborValue(reader.toDouble()), type);
+    } else if (reader.isFloat()) {
+        value = TValue::FromCbor(QCborValue(static_cast<double>(reader.toFloat())), type);
+    } else if (reader.isBool()) {
+        value = TValue::FromCbor(QCborValue(reader.toBool()), type);
+    }
+    reader.next();
+    return value;
+}
+
+bool ReadColumns(QCborStreamReader& reader, QList<TColumn>* columns)
+{
+    if (!reader.isArray() || !reader.enterContainer())
+        return false;
+    QString key;
+    while (reader.hasNext()) {
+        if (!reader.isMap() || !reader.enterContainer())
+            return false;
         TColumn column;
-        column.Name = map.value(Msg::Name).toString();
-        const qint64 type = map.value(Msg::ColType).toInteger();
-        column.Type = (type >= 0 && type <= static_cast<int>(TFieldType::Blob))
-                          ? static_cast<TFieldType>(type)
-                          : TFieldType::Text;
-        column.Width = static_cast<int>(map.value(Msg::Width).toInteger());
-        result.Columns.append(column);
+        while (reader.hasNext()) {
+            if (!ReadCborText(reader, &key))
+                return false;
+            if (key == Msg::Name && reader.isString()) {
+                ReadCborText(reader, &column.Name);
+                continue;
+            }
+            if (key == Msg::ColType && reader.isInteger()) {
+                const qint64 type = reader.toInteger();
+                column.Type = (type >= 0 && type <= static_cast<int>(TFieldType::Blob))
+                                  ? static_cast<TFieldType>(type)
+                                  : TFieldType::Text;
+            } else if (key == Msg::Width && reader.isInteger()) {
+                column.Width = static_cast<int>(reader.toInteger());
+            }
+            reader.next();
+        }
+        reader.leaveContainer();
+        columns->append(column);
     }
-    const QCborArray rows = message.value(Msg::Rows).toArray();
-    result.Rows.reserve(rows.size());
-    for (const auto& entry : rows) {
-        const QCborArray cells = entry.toArray();
+    return reader.leaveContainer();
+}
+
+bool ReadRows(QCborStreamReader& reader, const QList<TColumn>& columns, QList<TRow>* rows)
+{
+    if (!reader.isArray())
+        return false;
+    if (reader.isLengthKnown())
+        rows->reserve(static_cast<qsizetype>(qMin<quint64>(reader.length(), 1u << 20)));
+    if (!reader.enterContainer())
+        return false;
+    while (reader.hasNext()) {
+        if (!reader.isArray() || !reader.enterContainer())
+            return false;
         TRow row;
-        row.reserve(result.Columns.size());
-        for (int i = 0; i < result.Columns.size(); ++i)
-            row.append(TValue::FromCbor(cells.at(i), result.Columns[i].Type));
-        result.Rows.append(row);
+        row.reserve(columns.size());
+        for (const auto& column : columns)
+            row.append(reader.hasNext() ? ReadValue(reader, column.Type)
+                                        : TValue::Null(column.Type));
+        while (reader.hasNext())
+            reader.next();
+        reader.leaveContainer();
+        rows->append(std::move(row));
     }
-    ParamsFromCbor(message.value(Msg::Out), &result.OutParams);
-    result.RowsAffected = message.value(Msg::Affected).toInteger(-1);
-    return result;
+    return reader.leaveContainer();
+}
+} // namespace
+
+QByteArray TResultSet::EncodeFrame(qint64 id) const
+{
+    QByteArray body;
+    QCborStreamWriter writer(&body);
+    const bool hasRows = !Columns.isEmpty();
+    writer.startMap(2 + (hasRows ? 2 : 0) + (OutParams.isEmpty() ? 0 : 1) +
+                    (RowsAffected >= 0 ? 1 : 0));
+    writer.append(Msg::Type);
+    writer.append(Msg::Result);
+    writer.append(Msg::Id);
+    writer.append(id);
+    if (hasRows) {
+        writer.append(Msg::Columns);
+        writer.startArray(static_cast<quint64>(Columns.size()));
+        for (const auto& column : Columns) {
+            writer.startMap(column.Width > 0 ? 3 : 2);
+            writer.append(Msg::Name);
+            writer.append(column.Name);
+            writer.append(Msg::ColType);
+            writer.append(static_cast<int>(column.Type));
+            if (column.Width > 0) {
+                writer.append(Msg::Width);
+                writer.append(column.Width);
+            }
+            writer.endMap();
+        }
+        writer.endArray();
+        writer.append(Msg::Rows);
+        writer.startArray(static_cast<quint64>(Rows.size()));
+        for (const auto& row : Rows) {
+            writer.startArray(static_cast<quint64>(row.size()));
+            for (const auto& cell : row)
+                AppendValue(writer, cell);
+            writer.endArray();
+        }
+        writer.endArray();
+    }
+    if (!OutParams.isEmpty()) {
+        writer.append(Msg::Out);
+        ParamsToCbor(OutParams).toCborValue().toCbor(writer);
+    }
+    if (RowsAffected >= 0) {
+        writer.append(Msg::Affected);
+        writer.append(RowsAffected);
+    }
+    writer.endMap();
+    return Frame::WithHeader(body);
+}
+
+bool TResultSet::Decode(const QByteArray& body, TResultSet* result)
+{
+    *result = TResultSet();
+    QCborStreamReader reader(body);
+    if (!reader.isMap() || !reader.enterContainer())
+        return false;
+    QString key;
+    while (reader.hasNext()) {
+        if (!ReadCborText(reader, &key))
+            return false;
+        if (key == Msg::Columns) {
+            if (!ReadColumns(reader, &result->Columns))
+                return false;
+        } else if (key == Msg::Rows) {
+            if (!ReadRows(reader, result->Columns, &result->Rows))
+                return false;
+        } else if (key == Msg::Out) {
+            if (!ParamsFromCbor(QCborValue::fromCbor(reader), &result->OutParams))
+                return false;
+        } else if (key == Msg::Affected && reader.isInteger()) {
+            result->RowsAffected = reader.toInteger();
+            reader.next();
+        } else {
+            reader.next();
+        }
+    }
+    return reader.leaveContainer() && reader.lastError() == QCborError::NoError;
 }

@@ -45,6 +45,9 @@ struct TResultSet {
     int ColumnIndex(const QString& name) const;
     const TValue& Value(int row, const QString& column) const;
 
-    void WriteTo(QCborMap& message) const;
-    static TResultSet ReadFrom(const QCborMap& message);
+    // The whole "result" frame answering request id, length header included. Written and
+    // read as a stream: a month of jobs must not be built twice in memory.
+    QByteArray EncodeFrame(qint64 id) const;
+    // Reads the bytes of a "result" frame; false when they are not one.
+    static bool Decode(const QByteArray& body, TResultSet* result);
 };

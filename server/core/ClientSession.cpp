@@ -128,12 +128,10 @@ void TClientSession::Send(const QCborMap& frame)
     FSocket->write(Frame::Encode(frame));
 }
 
-void TClientSession::SendResult(qint64 id, const QCborMap& body)
+void TClientSession::SendResult(qint64 id, const TResultSet& result)
 {
-    QCborMap frame = body;
-    frame.insert(Msg::Type, Msg::Result);
-    frame.insert(Msg::Id, id);
-    Send(frame);
+    if (FState != TState::Closed)
+        FSocket->write(result.EncodeFrame(id));
 }
 
 void TClientSession::SendError(qint64 id, const QString& message)
@@ -227,9 +225,7 @@ void TClientSession::Query(qint64 id, const QCborMap& request)
     if (sql.trimmed().isEmpty())
         throw TDbError(u"No SQL statement was given"_s);
     TSqlRunner runner(FServer.Db());
-    QCborMap body;
-    runner.Run(sql, ReadParams(request)).WriteTo(body);
-    SendResult(id, body);
+    SendResult(id, runner.Run(sql, ReadParams(request)));
 }
 
 void TClientSession::Method(qint64 id, const QCborMap& request)
@@ -241,9 +237,7 @@ void TClientSession::Method(qint64 id, const QCborMap& request)
     const TParamList params = ReadParams(request);
     TCallContext context(FServer, *this, params);
     (*handler)(context);
-    QCborMap body;
-    context.Result().WriteTo(body);
-    SendResult(id, body);
+    SendResult(id, context.Result());
 }
 
 void TClientSession::Post(qint64 id, const QCborMap& request)
@@ -256,9 +250,7 @@ void TClientSession::Post(qint64 id, const QCborMap& request)
     post.OldKey = ReadParams(request, Msg::OldKey);
     post.Values = ReadParams(request, Msg::Values);
     TSqlRunner runner(FServer.Db());
-    QCborMap body;
-    runner.Post(post).WriteTo(body);
-    SendResult(id, body);
+    SendResult(id, runner.Post(post));
 }
 
 void TClientSession::Meta(qint64 id, const QCborMap& request)
@@ -269,9 +261,7 @@ void TClientSession::Meta(qint64 id, const QCborMap& request)
     TResultSet result;
     result.Columns.append(TColumn{u"Database"_s, TFieldType::Text, 50});
     result.Rows.append(TRow{TValue::Text(u"SQLite "_s + QString::fromUtf8(sqlite3_libversion()))});
-    QCborMap body;
-    result.WriteTo(body);
-    SendResult(id, body);
+    SendResult(id, result);
 }
 
 void TClientSession::Coded(qint64 id, const QCborMap& request)
@@ -282,17 +272,16 @@ void TClientSession::Coded(qint64 id, const QCborMap& request)
     coded.HasParams = request.contains(Msg::Params);
     coded.Params = ReadParams(request);
     coded.Reply = request.value(Msg::Reply).toBool();
-    QCborMap body;
     const TCodedHandler* handler = FServer.Registry().FindCoded(coded.Code);
     if (!handler) {
         ServerLog::Info(
             u"Coded message %1 from %2 is not handled yet"_s.arg(coded.Code).arg(FUserName));
-    } else {
-        TCallContext context(FServer, *this, coded.Params);
-        (*handler)(context, coded);
-        context.Result().WriteTo(body);
+        SendResult(id, TResultSet());
+        return;
     }
-    SendResult(id, body);
+    TCallContext context(FServer, *this, coded.Params);
+    (*handler)(context, coded);
+    SendResult(id, context.Result());
 }
 
 void TClientSession::RequireAdmin() const
@@ -306,9 +295,7 @@ void TClientSession::Broadcast(qint64 id, const QCborMap& request)
     RequireAdmin();
     TResultSet result;
     result.RowsAffected = FServer.Broadcast(request.value(Msg::Text).toString());
-    QCborMap body;
-    result.WriteTo(body);
-    SendResult(id, body);
+    SendResult(id, result);
 }
 
 void TClientSession::Terminate(qint64 id, const QCborMap& request)
@@ -317,7 +304,5 @@ void TClientSession::Terminate(qint64 id, const QCborMap& request)
     TResultSet result;
     result.RowsAffected =
         FServer.Terminate(request.value(Msg::User).toString(), request.value(Msg::Text).toString());
-    QCborMap body;
-    result.WriteTo(body);
-    SendResult(id, body);
+    SendResult(id, result);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frame.h"
+#include "ResultSet.h"
 
 #include <QCborMap>
 #include <QDateTime>
@@ -49,7 +50,7 @@ private:
     void OnDisconnected();
     void Handle(const QCborMap& request);
     void Send(const QCborMap& frame);
-    void SendResult(qint64 id, const QCborMap& body);
+    void SendResult(qint64 id, const TResultSet& result);
     void SendError(qint64 id, const QString& message);
 
     void Login(qint64 id, const QCborMap& request);

@@ -197,11 +197,14 @@ TColumn TStatement::Column(int index) const
 
 TValue TStatement::Value(int index) const
 {
-    const int storage = sqlite3_column_type(FStmt, index);
     const char* decl = sqlite3_column_decltype(FStmt, index);
-    TFieldType type = TFieldType::Null;
-    if (decl)
-        type = ColumnFromDeclType({}, QString::fromUtf8(decl)).Type;
+    return Value(index,
+                 decl ? ColumnFromDeclType({}, QString::fromUtf8(decl)).Type : TFieldType::Null);
+}
+
+TValue TStatement::Value(int index, TFieldType type) const
+{
+    const int storage = sqlite3_column_type(FStmt, index);
     if (storage == SQLITE_NULL)
         return TValue::Null(type);
     switch (type) {
@@ -291,7 +294,7 @@ TResultSet TStatement::FetchAll()
         TRow row;
         row.reserve(count);
         for (int i = 0; i < count; ++i)
-            row.append(Value(i));
+            row.append(Value(i, result.Columns[i].Type));
         result.Rows.append(std::move(row));
     }
     for (int i : computed) {

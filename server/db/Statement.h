@@ -37,6 +37,8 @@ public:
     QString Text(int index) const;
     // The cell typed by the column's declared type (or by its value when none).
     TValue Value(int index) const;
+    // The cell as the given column type; Null for a computed column typed by its value.
+    TValue Value(int index, TFieldType type) const;
     TColumn Column(int index) const;
 
     // Steps through every row; columns typed from the schema, or from the values of

@@ -23,6 +23,9 @@ private slots:
     void MalformedFrames_data();
     void MalformedFrames();
     void ResultSetRoundTrip();
+    void EmptyResultRoundTrip();
+    void ResultDecodeRefusesGarbage_data();
+    void ResultDecodeRefusesGarbage();
     void ParamsRoundTrip();
     void FindParamIgnoresCase();
 };
@@ -160,10 +163,15 @@ void TestProtocol::ResultSetRoundTrip()
                         TValue::Null(TFieldType::DateTime)});
     result.OutParams.append(TParam{u"JobRef"_s, TValue::Int(9), TParamDir::Out});
     result.RowsAffected = 2;
-    QCborMap message;
-    result.WriteTo(message);
-    const TResultSet back =
-        TResultSet::ReadFrom(QCborValue::fromCbor(message.toCborValue().toCbor()).toMap());
+    TFrameReader reader;
+    reader.Append(result.EncodeFrame(42));
+    const auto body = reader.NextBody();
+    QVERIFY(body);
+    const Frame::THead head = Frame::PeekHead(*body);
+    QCOMPARE(head.Type, u"result"_s);
+    QCOMPARE(head.Id, 42);
+    TResultSet back;
+    QVERIFY(TResultSet::Decode(*body, &back));
     QCOMPARE(back.Columns.size(), 4);
     QCOMPARE(back.Columns[0].Width, 10);
     QCOMPARE(back.Rows, result.Rows);
@@ -173,6 +181,41 @@ void TestProtocol::ResultSetRoundTrip()
     QCOMPARE(back.Value(0, u"jobref"_s).AsInteger(), 7);
     QVERIFY(back.Value(1, u"CustomerID"_s).IsNull());
     QVERIFY(back.Value(5, u"CustomerID"_s).IsNull());
+}
+
+void TestProtocol::EmptyResultRoundTrip()
+{
+    TResultSet result;
+    result.Columns = {{u"CustomerID"_s, TFieldType::Text, 10}};
+    TFrameReader reader;
+    reader.Append(result.EncodeFrame(7));
+    TResultSet back;
+    QVERIFY(TResultSet::Decode(*reader.NextBody(), &back));
+    QCOMPARE(back.Columns.size(), 1);
+    QCOMPARE(back.Rows.size(), 0);
+    reader.Append(TResultSet().EncodeFrame(8));
+    QVERIFY(TResultSet::Decode(*reader.NextBody(), &back));
+    QVERIFY(back.Columns.isEmpty());
+}
+
+void TestProtocol::ResultDecodeRefusesGarbage_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("not cbor") << QByteArray("\xff\x00", 2);
+    QTest::newRow("a list") << QCborValue(QCborArray{1}).toCbor();
+    QTest::newRow("rows not a list")
+        << QCborValue(QCborMap{{u"columns"_s, QCborArray{}}, {u"rows"_s, 5}}).toCbor();
+    QTest::newRow("column not a map")
+        << QCborValue(QCborMap{{u"columns"_s, QCborArray{7}}}).toCbor();
+    QTest::newRow("cut short")
+        << QCborValue(QCborMap{{u"t"_s, u"result"_s}, {u"id"_s, 1}}).toCbor().chopped(2);
+}
+
+void TestProtocol::ResultDecodeRefusesGarbage()
+{
+    QFETCH(QByteArray, body);
+    TResultSet result;
+    QVERIFY(!TResultSet::Decode(body, &result));
 }
 
 void TestProtocol::ParamsRoundTrip()
