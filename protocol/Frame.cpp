@@ -10,17 +10,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace Frame {
 
-QByteArray WithHeader(const QByteArray& body)
+void SetLength(QByteArray& frame)
 {
-    QByteArray frame(HeaderSize, Qt::Uninitialized);
-    qToBigEndian<quint32>(static_cast<quint32>(body.size()), frame.data());
-    frame.append(body);
-    return frame;
+    qToBigEndian<quint32>(static_cast<quint32>(frame.size() - HeaderSize), frame.data());
 }
 
 QByteArray Encode(const QCborMap& message)
 {
-    return WithHeader(message.toCborValue().toCbor());
+    QByteArray frame(HeaderSize, '\0');
+    frame.append(message.toCborValue().toCbor());
+    SetLength(frame);
+    return frame;
 }
 
 bool Parse(const QByteArray& body, QCborMap* message, QString* error)
@@ -88,6 +88,13 @@ std::optional<QByteArray> TFrameReader::NextBody()
     }
     if (FBuffer.size() < Frame::HeaderSize + static_cast<qsizetype>(length))
         return std::nullopt;
+    if (FBuffer.size() == Frame::HeaderSize + static_cast<qsizetype>(length)) {
+        // The usual case for a large answer: hand the buffer over instead of copying it.
+        QByteArray body = std::move(FBuffer);
+        FBuffer = QByteArray();
+        body.remove(0, Frame::HeaderSize);
+        return body;
+    }
     QByteArray body = FBuffer.mid(Frame::HeaderSize, length);
     FBuffer.remove(0, Frame::HeaderSize + length);
     return body;

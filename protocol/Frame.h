@@ -14,8 +14,8 @@ constexpr qsizetype DefaultMaxSize = 64 * 1024 * 1024;
 constexpr qsizetype HeaderSize = 4;
 
 QByteArray Encode(const QCborMap& message);
-// Puts the length header in front of CBOR bytes written elsewhere.
-QByteArray WithHeader(const QByteArray& body);
+// Fills the length header of a frame whose CBOR bytes follow its first HeaderSize bytes.
+void SetLength(QByteArray& frame);
 // Parses a frame's bytes into its map; false with a reason when they are not one.
 bool Parse(const QByteArray& body, QCborMap* message, QString* error);
 

@@ -4,6 +4,7 @@
 #include "Frame.h"
 #include "Messages.h"
 
+#include <QBuffer>
 #include <QCborStreamWriter>
 
 using namespace Qt::Literals::StringLiterals;
@@ -221,8 +222,12 @@ bool ReadRows(QCborStreamReader& reader, const QList<TColumn>& columns, QList<TR
 
 QByteArray TResultSet::EncodeFrame(qint64 id) const
 {
-    QByteArray body;
-    QCborStreamWriter writer(&body);
+    // The length header is written first and filled in at the end, so the frame is never
+    // copied to put it in front.
+    QByteArray frame(Frame::HeaderSize, '\0');
+    QBuffer buffer(&frame);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+    QCborStreamWriter writer(&buffer);
     const bool hasRows = !Columns.isEmpty();
     writer.startMap(2 + (hasRows ? 2 : 0) + (OutParams.isEmpty() ? 0 : 1) +
                     (RowsAffected >= 0 ? 1 : 0));
@@ -265,7 +270,9 @@ QByteArray TResultSet::EncodeFrame(qint64 id) const
         writer.append(RowsAffected);
     }
     writer.endMap();
-    return Frame::WithHeader(body);
+    buffer.close();
+    Frame::SetLength(frame);
+    return frame;
 }
 
 bool TResultSet::Decode(const QByteArray& body, TResultSet* result)
