@@ -1,0 +1,72 @@
+#pragma once
+
+#include "DBQuery.h"
+#include "RecordContext.h"
+
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+
+class QWidget;
+class TDBConnection;
+
+// The largest value of a numeric column plus one, 1 when the table has none above 0; the
+// condition, when given, narrows the rows (" where " condition). Runs on a query of its own
+// on the connection; failures reach the caller.
+int NextIdFor(TDBConnection& connection, const QString& table, const QString& field,
+              const QString& condition = {});
+
+// Base of every business record: its own query on the shared connection, the table and key
+// it lives in, whether it is new or changed, and the operations a work screen calls on it.
+class TBaseGeneric {
+public:
+    // Mode values.
+    static constexpr int ModeUnchanged = 0;
+    static constexpr int ModeNew = 1;
+    static constexpr int ModeChanged = 2;
+
+    explicit TBaseGeneric(TRecordContext context);
+    virtual ~TBaseGeneric();
+    TBaseGeneric(const TBaseGeneric&) = delete;
+    TBaseGeneric& operator=(const TBaseGeneric&) = delete;
+
+    virtual void SetConnection(TDBConnection* connection);
+    virtual void ToScreen(QWidget* screen);
+    virtual void FromScreen(QWidget* screen);
+    virtual bool Validate(QWidget* screen);
+    virtual bool Load();
+    virtual bool Save();
+    virtual void NewRecord();
+    // As NextIdFor, on Query; a failure is shown and gives 1.
+    virtual int NextId(const QString& table, const QString& field, const QString& condition = {});
+    // Opens the record's row by its key, for editing when asked; false (failure shown) when
+    // it could not.
+    virtual bool Open(bool forEditing, bool quoteKey);
+
+    // Fills the audit columns of Query's current row: created when new, modified otherwise.
+    void StampAudit();
+    // Shows a failure's own message in an error box.
+    void ShowError(const QString& message);
+    void ShowError(const std::exception& failure);
+
+    TDBQuery Query;
+    QString TableName;
+    QStringList KeyFields;
+    QStringList KeyValues;
+    int Mode = ModeUnchanged;
+    TDBConnection* Connection = nullptr;
+
+protected:
+    TPrompts& Prompts() const { return FContext.Prompts; }
+    QString UserName() const;
+    // The save every record makes: under the hourglass, makeKey (may be empty) gives the
+    // record its key and fills KeyValues, the row is opened for editing, writeColumns fills
+    // it, the audit columns are stamped and the row posted; Mode becomes unchanged. A failure
+    // is shown and gives false.
+    bool SaveRow(bool quoteKey, const std::function<void()>& makeKey,
+                 const std::function<void(TDBQuery&)>& writeColumns);
+
+private:
+    TRecordContext FContext;
+};

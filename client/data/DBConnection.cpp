@@ -1,0 +1,250 @@
+#include "DBConnection.h"
+
+#include "DBError.h"
+#include "Messages.h"
+#include "ProtocolClient.h"
+#include "ProtocolError.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString NotConnected = u"No Socket! or Socket Not Active"_s;
+// A ping waits no longer than this: the user interface is blocked meanwhile.
+constexpr int PingTimeoutMs = 15000;
+
+struct TSocketErrorCode {
+    QAbstractSocket::SocketError Error;
+    int Code;
+};
+constexpr TSocketErrorCode SocketErrorCodes[] = {
+    {QAbstractSocket::ConnectionRefusedError, TDBConnection::ErrorConnectionRefused},
+    {QAbstractSocket::RemoteHostClosedError, TDBConnection::ErrorConnectionReset},
+    {QAbstractSocket::SocketTimeoutError, TDBConnection::ErrorTimedOut},
+    {QAbstractSocket::HostNotFoundError, TDBConnection::ErrorHostNotFound},
+};
+} // namespace
+
+TDBConnection::TDBConnection(QObject* parent)
+    : QObject(parent)
+    , FClient(std::make_unique<TProtocolClient>())
+{
+    FClient->SetTimeout(FRequestTimeoutMs);
+    FKeepAlive.setInterval(FKeepAliveMs);
+    connect(&FKeepAlive, &QTimer::timeout, this, &TDBConnection::Ping);
+    // Queued: unasked frames are always delivered from the event loop, never inside a
+    // request or inside Activate.
+    connect(FClient.get(), &TProtocolClient::UnsolicitedReceived, this,
+            &TDBConnection::DeliverUnsolicited, Qt::QueuedConnection);
+    connect(FClient.get(), &TProtocolClient::Disconnected, this,
+            &TDBConnection::OnClientDisconnected);
+}
+
+TDBConnection::~TDBConnection()
+{
+    FKeepAlive.stop();
+    FClient->disconnect(this);
+    FClient->Disconnect();
+}
+
+int TDBConnection::SocketErrorCode(QAbstractSocket::SocketError error)
+{
+    for (const auto& entry : SocketErrorCodes)
+        if (entry.Error == error)
+            return entry.Code;
+    return ErrorOther;
+}
+
+void TDBConnection::FastAdd(TParamList& list, const TValue& value)
+{
+    list.append(TParam{u"FastAdd%1"_s.arg(list.size()), value, TParamDir::In});
+}
+
+void TDBConnection::SetKeepAliveMs(int ms)
+{
+    FKeepAliveMs = qMax(0, ms);
+    FKeepAlive.stop();
+    if (FKeepAliveMs > 0) {
+        FKeepAlive.setInterval(FKeepAliveMs);
+        if (FLoggedIn)
+            FKeepAlive.start();
+    }
+}
+
+void TDBConnection::SetRequestTimeoutMs(int ms)
+{
+    FRequestTimeoutMs = ms;
+    if (!FActivating)
+        FClient->SetTimeout(ms);
+}
+
+bool TDBConnection::Active() const
+{
+    return FLoggedIn && FClient->IsConnected();
+}
+
+void TDBConnection::EmitQueued(std::function<void()> emitter)
+{
+    QMetaObject::invokeMethod(this, std::move(emitter), Qt::QueuedConnection);
+}
+
+void TDBConnection::Activate()
+{
+    if (Active() || FActivating)
+        return;
+    FActivating = true;
+    StopSession();
+    FClient->SetTimeout(FConnectTimeoutMs);
+    if (Connect())
+        Login();
+    FClient->SetTimeout(FRequestTimeoutMs);
+    FActivating = false;
+}
+
+bool TDBConnection::Connect()
+{
+    if (FClient->ConnectToHost(FHost, FPort))
+        return true;
+    ReportSocketError(SocketErrorCode(FClient->LastSocketError()),
+                      FClient->LastSocketErrorString());
+    return false;
+}
+
+void TDBConnection::Login()
+{
+    TProtocolClient::TLoginResult result;
+    try {
+        result = FClient->Login(FUserName, FPassword, FAppName, FAppVersion);
+    } catch (const TProtocolError& error) {
+        const bool timedOut = error.Kind() == TProtocolError::TKind::Timeout;
+        FClient->Disconnect();
+        ReportSocketError(timedOut ? ErrorTimedOut : SocketErrorCode(FClient->LastSocketError()),
+                          error.Message());
+        return;
+    }
+    FLoginMessage = result.Message;
+    FLoggedIn = result.Verified;
+    if (FLoggedIn) {
+        if (FKeepAliveMs > 0)
+            FKeepAlive.start(FKeepAliveMs);
+    } else {
+        // The next Activate connects afresh, perhaps elsewhere.
+        FClient->Disconnect();
+    }
+    const bool verified = result.Verified;
+    EmitQueued([this, verified] { emit LoginResult(verified); });
+}
+
+void TDBConnection::ReportSocketError(int code, const QString& text)
+{
+    EmitQueued([this, code, text] {
+        emit SocketError(code, text);
+        emit Disconnected();
+    });
+}
+
+void TDBConnection::StopSession()
+{
+    FKeepAlive.stop();
+    FLoggedIn = false;
+    FClient->Disconnect();
+}
+
+void TDBConnection::Deactivate()
+{
+    StopSession();
+}
+
+void TDBConnection::OnClientDisconnected()
+{
+    // Only the loss of a working connection is news; closing one on purpose is not.
+    if (!FLoggedIn)
+        return;
+    FKeepAlive.stop();
+    FLoggedIn = false;
+    EmitQueued([this] { emit Disconnected(); });
+}
+
+void TDBConnection::Ping()
+{
+    if (!FLoggedIn)
+        return;
+    FClient->SetTimeout(qMin(FRequestTimeoutMs, PingTimeoutMs));
+    try {
+        FClient->Ping();
+    } catch (const TProtocolError&) {
+        // No answer means the connection is gone, whatever the socket still says.
+        if (FLoggedIn) {
+            StopSession();
+            EmitQueued([this] { emit Disconnected(); });
+        }
+    }
+    FClient->SetTimeout(FRequestTimeoutMs);
+}
+
+TProtocolClient& TDBConnection::Client()
+{
+    if (!Active())
+        throw TDBError(NotConnected);
+    return *FClient;
+}
+
+namespace {
+template <typename F>
+auto Translated(F&& request)
+{
+    try {
+        return request();
+    } catch (const TProtocolError& error) {
+        throw TDBError(error.Message());
+    }
+}
+} // namespace
+
+void TDBConnection::SendCodedMessage(int code, const QString& text)
+{
+    Translated([&] { Client().SendCoded(code, text); });
+}
+
+void TDBConnection::SendCodedParamList(int code, const TParamList& params)
+{
+    Translated([&] { Client().SendCoded(code, params); });
+}
+
+TParamList TDBConnection::SendCodedParamListWithReply(int code, const TParamList& params)
+{
+    return Translated([&] { return Client().RequestCoded(code, params, true).OutParams; });
+}
+
+void TDBConnection::DeliverUnsolicited()
+{
+    QPointer<TDBConnection> self(this);
+    const QList<QCborMap> frames = FClient->TakeUnsolicited();
+    for (const auto& frame : frames)
+        if (!Deliver(frame) || !self)
+            return;
+}
+
+bool TDBConnection::Deliver(const QCborMap& frame)
+{
+    const QString type = frame.value(Msg::Type).toString();
+    const QString text = frame.value(Msg::Text).toString();
+    if (type == Msg::Broadcast) {
+        emit Broadcast(text);
+    } else if (type == Msg::Coded) {
+        emit CodedMessage(static_cast<int>(frame.value(Msg::Code).toInteger()), text);
+    } else if (type == Msg::Terminate) {
+        QPointer<TDBConnection> self(this);
+        bool handled = false;
+        emit Terminate(text, &handled);
+        if (!self || handled)
+            return static_cast<bool>(self);
+        const bool wasActive = FLoggedIn;
+        StopSession();
+        if (wasActive)
+            emit Disconnected();
+        return false;
+    }
+    return true;
+}

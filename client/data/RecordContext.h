@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class TPrompts;
+
+// What a record needs from the program around it: where failures are shown and the name of
+// the user at work (the settings' UserName) for the audit columns.
+struct TRecordContext {
+    TPrompts& Prompts;
+    std::function<QString()> UserName;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// One named server of connection.dat.
+struct TConnection {
+    QString Name;
+    QString Host;
+    qint32 Port = 0;
+    // Read from the file and kept; nothing uses it.
+    QString Reserved;
+};

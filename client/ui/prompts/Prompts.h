@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+
+// The answer to a question box.
+enum class TPromptAnswer { Ok, Cancel, Yes, No };
+
+// Every message box, question, input box, file dialog and modal dialog of the client goes
+// through this one service: the program shows Qt dialogs, tests script the answers and read
+// the texts that were shown.
+class TPrompts {
+public:
+    virtual ~TPrompts() = default;
+
+    // Boxes with an OK button.
+    virtual void Error(const QString& text) = 0;
+    virtual void Warning(const QString& text) = 0;
+    virtual void Information(const QString& text) = 0;
+    // Confirmation with Yes and No: true for Yes.
+    virtual bool ConfirmYesNo(const QString& text) = 0;
+    // Confirmation with OK and Cancel: true for OK.
+    virtual bool ConfirmOkCancel(const QString& text) = 0;
+    // Confirmation with Yes, No and Cancel.
+    virtual TPromptAnswer ConfirmYesNoCancel(const QString& text) = 0;
+    // A one-line box; masked for passwords. False when cancelled (text left as it was).
+    virtual bool Input(const QString& caption, const QString& label, bool masked,
+                       QString* text) = 0;
+    // File and folder choices; empty when cancelled.
+    virtual QString SaveFileName(const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString FolderName(const QString& caption, const QString& folder) = 0;
+    // Runs one of our own dialogs modally and gives its result (QDialog::Accepted or
+    // Rejected).
+    virtual int ShowModal(QDialog& dialog) = 0;
+};
