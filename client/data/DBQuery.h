@@ -230,6 +230,8 @@ signals:
     void CurrentChanged(int row);
 
 private:
+    // Adds an empty row at the index and puts the dataset into Insert on it.
+    void StartInsert(int at);
     friend class TDBField;
 
     // A change a cached dataset keeps for ApplyUpdates.

@@ -94,26 +94,19 @@ void TDBQuery::Append()
 {
     CheckActive();
     CheckBrowseMode();
-    FReturnRow = FCurrent;
-    const int at = static_cast<int>(FRows.size());
-    AddRow(at);
-    FEditChanged.clear();
-    FEditOriginal.clear();
-    FState = TDatasetState::Insert;
-    FCurrent = at;
-    FBof = false;
-    FEof = false;
-    CalcRow(at);
-    NotifyRow(at);
-    NotifyCurrent();
+    StartInsert(static_cast<int>(FRows.size()));
 }
 
 void TDBQuery::Insert()
 {
     CheckActive();
     CheckBrowseMode();
+    StartInsert(qMax(FCurrent, 0));
+}
+
+void TDBQuery::StartInsert(int at)
+{
     FReturnRow = FCurrent;
-    const int at = qMax(FCurrent, 0);
     AddRow(at);
     FEditChanged.clear();
     FEditOriginal.clear();

@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "DateNumber.h"
+#include "FixtureRows.h"
 #include "PasswordHash.h"
 #include "ProtocolError.h"
 #include "Statement.h"
@@ -13,6 +14,7 @@
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace FixtureRows;
 
 namespace {
 
@@ -21,37 +23,6 @@ const QString CarolPassword = u"carol-pw"_s;
 const QString OldPassword = u"old-pw"_s;
 
 // ---- Fixture rows -------------------------------------------------------------------------
-
-void Exec(TDatabase& db, const QString& sql, const QList<TValue>& values)
-{
-    TStatement statement(db, sql);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        statement.Bind(static_cast<int>(i + 1), values.at(i));
-    statement.Execute();
-}
-
-void AddUser(TDatabase& db, const QString& user, const QString& password)
-{
-    Exec(db, u"insert into SysUserList (UserName, Password) values (?, ?)"_s,
-         {TValue::Text(user), TValue::Text(PasswordHash::Make(password))});
-}
-
-void AddGroup(TDatabase& db, const QString& group)
-{
-    Exec(db, u"insert into SysGroupList (GroupName) values (?)"_s, {TValue::Text(group)});
-}
-
-void AddMember(TDatabase& db, const QString& user, const QString& group)
-{
-    Exec(db, u"insert into sysusergroup (username, groupname) values (?, ?)"_s,
-         {TValue::Text(user), TValue::Text(group)});
-}
-
-void AddRight(TDatabase& db, const QString& name, int item, int rights)
-{
-    Exec(db, u"insert into SysPermission (Name, ItemID, Permission) values (?, ?, ?)"_s,
-         {TValue::Text(name), TValue::Int(item), TValue::Int(rights)});
-}
 
 void Fixture(TDatabase& db)
 {

@@ -2,6 +2,7 @@
 
 #include "DBConnection.h"
 #include "Database.h"
+#include "FixtureRows.h"
 #include "PasswordHash.h"
 #include "Statement.h"
 #include "TestServer.h"
@@ -9,40 +10,15 @@
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace FixtureRows;
 
 namespace SecurityFixture {
 
 namespace {
 
-void Exec(TDatabase& db, const QString& sql, const QList<TValue>& values)
-{
-    TStatement statement(db, sql);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        statement.Bind(static_cast<int>(i + 1), values.at(i));
-    statement.Execute();
-}
-
 void AddUser(TDatabase& db, const QString& user)
 {
-    Exec(db, u"insert into SysUserList (UserName, Password) values (?, ?)"_s,
-         {TValue::Text(user), TValue::Text(PasswordHash::Make(Password))});
-}
-
-void AddGroup(TDatabase& db, const QString& group)
-{
-    Exec(db, u"insert into SysGroupList (GroupName) values (?)"_s, {TValue::Text(group)});
-}
-
-void AddMember(TDatabase& db, const QString& user, const QString& group)
-{
-    Exec(db, u"insert into sysusergroup (username, groupname) values (?, ?)"_s,
-         {TValue::Text(user), TValue::Text(group)});
-}
-
-void AddRight(TDatabase& db, const QString& name, int item, int rights)
-{
-    Exec(db, u"insert into SysPermission (Name, ItemID, Permission) values (?, ?, ?)"_s,
-         {TValue::Text(name), TValue::Int(item), TValue::Int(rights)});
+    FixtureRows::AddUser(db, user, Password);
 }
 
 constexpr int LoginWaitMs = 10000;
