@@ -24,6 +24,9 @@ bool IsJobRow(TDBQuery& query)
 QFont ListFont()
 {
     QFont font(u"Courier New"_s, 8);
+    // Named stand-ins first: not every font back end follows the style hint.
+    font.setFamilies({u"Courier New"_s, u"DejaVu Sans Mono"_s, u"Liberation Mono"_s,
+                      u"Noto Sans Mono"_s, u"Nimbus Mono PS"_s, u"monospace"_s});
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     return font;

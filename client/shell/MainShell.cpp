@@ -1,0 +1,287 @@
+#include "MainShell.h"
+
+#include "ButtonBar.h"
+#include "Connecting.h"
+#include "DBError.h"
+#include "GenericMDIChildForm.h"
+#include "Icons.h"
+#include "MainData.h"
+#include "PermissionObjects.h"
+#include "Prompts.h"
+#include "StatusPanel.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString ConnectionFileName = u"connection.dat"_s;
+constexpr int QuickSearchWidth = 145;
+} // namespace
+
+TMainShell::TPlaces TMainShell::DefaultPlaces()
+{
+    const QString settingsFile = TSettings::DefaultStorePath();
+    return {settingsFile,
+            {QCoreApplication::applicationDirPath(), QFileInfo(settingsFile).absolutePath()}};
+}
+
+QString TMainShell::ConnectionFile(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QString file = QDir(folder).filePath(ConnectionFileName);
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return folders.isEmpty() ? ConnectionFileName
+                             : QDir(folders.first()).filePath(ConnectionFileName);
+}
+
+QString TMainShell::StatusTextFor(const QString& connectionName, const QString& userName)
+{
+    return u"Connected to %1 as %2"_s.arg(connectionName, userName);
+}
+
+QString TMainShell::NoResultsMessage()
+{
+    return u"Could not find any results with the quick search. Use the find button to do a more specific search."_s;
+}
+
+QString TMainShell::NoPermissionMessage()
+{
+    return u"You don't have permission to access this function."_s;
+}
+
+QString TMainShell::RestartQuestion()
+{
+    return u"Are you sure you want to restart the server?"_s;
+}
+
+QString TMainShell::NotAvailableMessage(const QString& caption)
+{
+    return u"%1 is not available in this version of Kivo yet."_s.arg(caption);
+}
+
+TMainShell::TMainShell(TMainData& data, TPrompts& prompts, const TPlaces& places, QWidget* parent)
+    : QMainWindow(parent)
+    , MdiArea(new QMdiArea(this))
+    , ButtonBar(new TButtonBar(this))
+    , tbStandard(new QToolBar(u"Standard"_s, this))
+    , edQuickSearch(new QComboBox(this))
+    , actToggleButtonMenu(new QAction(u"Toggle Button Menu"_s, this))
+    , StatusPanel0(new TStatusPanel(410, this))
+    , StatusPanel1(new TStatusPanel(110, this))
+    , FData(data)
+    , FPrompts(prompts)
+    , FPlaces(places)
+    , FSettings(places.SettingsFile)
+    , FLogonDialog(prompts, this)
+{
+    setObjectName(u"MainShell"_s);
+    setWindowTitle(u"Kivo"_s);
+    setFont(QFont(u"Arial"_s, 8));
+    MdiArea->setObjectName(u"MdiArea"_s);
+    MdiArea->setBackground(QColor(0x33, 0x66, 0x99));
+    setCentralWidget(MdiArea);
+    BuildMenus();
+    BuildToolBar();
+    BuildButtonBar();
+    BuildStatusBar();
+    FLogonDialog.setObjectName(u"LogonDialog"_s);
+    FLogonDialog.SetDataConnection(&FData.DBConnection);
+    Timer1.setObjectName(u"Timer1"_s);
+    Timer1.setInterval(1);
+    Timer1.setSingleShot(true);
+    connect(&Timer1, &QTimer::timeout, this, [this] { ConnectAndLogon(); });
+    FData.SetHost(this);
+    FormCreate();
+}
+
+TMainShell::~TMainShell()
+{
+    if (FData.Host() == this)
+        FData.SetHost(nullptr);
+    RemoveConnectingForm();
+}
+
+void TMainShell::FormCreate()
+{
+    FOnline = false;
+    FConnecting = false;
+    try {
+        FSettings.Read();
+    } catch (const std::exception& error) {
+        FPrompts.Error(QString::fromUtf8(error.what()));
+    }
+    const TDatabaseSettings& database = FSettings.DatabaseSettings();
+    FConnectionName = database.Connection;
+    FPortText = database.Port;
+    FLogonDialog.LoadConnections(ConnectionFile(FPlaces.ConnectionFolders));
+    FLogonDialog.SetUsername(database.UserName);
+    FLogonDialog.SetConnection(database.Connection);
+    // Dates read and shown day first (dd/MM/yyyy) throughout the program.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    UpdateStatusBar();
+    Timer1.start();
+}
+
+void TMainShell::PresetLogon(const QString& connection, const QString& userName)
+{
+    TDatabaseSettings& database = FSettings.DatabaseSettings();
+    if (!connection.isEmpty()) {
+        database.Connection = connection;
+        FConnectionName = connection;
+        FLogonDialog.SetConnection(connection);
+    }
+    if (!userName.isEmpty()) {
+        database.UserName = userName;
+        FLogonDialog.SetUsername(userName);
+    }
+}
+
+void TMainShell::FormShow()
+{
+    RegisterPermissionItems(FLogonDialog);
+    const QString userName = FSettings.DatabaseSettings().UserName;
+    try {
+        FLogonDialog.Permissions().LoadUserPermissions(userName);
+    } catch (const TDBError& error) {
+        FPrompts.Error(error.Message());
+    }
+    ApplyButtonPermissions();
+    LoadDefaultCustomer(userName);
+    // The update check comes with the update window in a later version.
+}
+
+void TMainShell::FormClose()
+{
+    // Closing while disconnected is silent.
+    try {
+        FLogonDialog.LogonUser(false);
+    } catch (...) {
+    }
+}
+
+void TMainShell::closeEvent(QCloseEvent* event)
+{
+    // Each work screen may still refuse (unsaved changes).
+    MdiArea->closeAllSubWindows();
+    if (!MdiArea->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    EndProgram();
+}
+
+void TMainShell::BuildToolBar()
+{
+    tbStandard->setObjectName(u"tbStandard"_s);
+    addToolBar(Qt::TopToolBarArea, tbStandard);
+    const auto add = [this](const QString& picture, const QString& caption, const QString& hint,
+                            bool withText, std::function<void()> handler) {
+        QAction* action = tbStandard->addAction(Icons::Icon(picture), caption);
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, std::move(handler));
+        if (withText) {
+            if (auto* button = qobject_cast<QToolButton*>(tbStandard->widgetForAction(action)))
+                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
+        return action;
+    };
+    add(u"New"_s, u"New"_s, u"New"_s, true, [this] { NewCommand(); });
+    add(u"Save"_s, u"Save"_s, u"Save"_s, true, [this] { SaveCommand(); });
+    tbStandard->addSeparator();
+    add(u"Print"_s, u"Print"_s, u"Print"_s, false, [] {});
+    add(u"Preview"_s, u"Preview"_s, u"Print Preview"_s, false, [] {});
+    tbStandard->addSeparator();
+    add(u"Find"_s, u"Find"_s, u"Find"_s, false, [this] {
+        RunFind();
+    })->setShortcut(QKeySequence(Qt::Key_F3));
+    tbStandard->addSeparator();
+    actToggleButtonMenu->setObjectName(u"actToggleButtonMenu"_s);
+    actToggleButtonMenu->setIcon(Icons::Icon(u"Toggle"_s));
+    actToggleButtonMenu->setCheckable(true);
+    actToggleButtonMenu->setChecked(true);
+    tbStandard->addAction(actToggleButtonMenu);
+    tbStandard->addSeparator();
+    add(u"Close"_s, u"Close"_s, u"Close Active Window"_s, true, [this] { CloseCommand(); });
+    tbStandard->addSeparator();
+
+    auto* panel = new QWidget(tbStandard);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(4, 0, 4, 0);
+    auto* label = new QLabel(u"&Quick Search"_s, panel);
+    label->setBuddy(edQuickSearch);
+    edQuickSearch->setParent(panel);
+    edQuickSearch->setObjectName(u"edQuickSearch"_s);
+    edQuickSearch->setToolTip(u"Quick Search"_s);
+    edQuickSearch->setEditable(true);
+    edQuickSearch->setInsertPolicy(QComboBox::NoInsert);
+    edQuickSearch->setFixedWidth(QuickSearchWidth);
+    edQuickSearch->installEventFilter(this);
+    edQuickSearch->lineEdit()->installEventFilter(this);
+    layout->addWidget(label);
+    layout->addWidget(edQuickSearch);
+    tbStandard->addWidget(panel);
+}
+
+bool TMainShell::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == edQuickSearch || watched == edQuickSearch->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QuickSearch(edQuickSearch->currentText());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainShell::BuildStatusBar()
+{
+    statusBar()->setObjectName(u"StatusBar"_s);
+    StatusPanel0->setObjectName(u"StatusPanel0"_s);
+    StatusPanel1->setObjectName(u"StatusPanel1"_s);
+    auto* spare = new QWidget(this);
+    spare->setFixedWidth(50);
+    statusBar()->addWidget(StatusPanel0);
+    statusBar()->addWidget(StatusPanel1);
+    statusBar()->addWidget(spare);
+}
+
+QString TMainShell::ConnectImageName() const
+{
+    return FOnline ? u"ONLINE"_s : u"OFFLINE"_s;
+}
+
+QString TMainShell::ConnectDescription() const
+{
+    return FOnline ? u"Working Online"_s : u"Working Offline"_s;
+}
+
+void TMainShell::UpdateStatusBar()
+{
+    StatusPanel0->SetText(StatusTextFor(FConnectionName, FLogonDialog.Username()));
+    StatusPanel1->SetPicture(Icons::Pixmap(ConnectImageName(), 16));
+    StatusPanel1->SetText(ConnectDescription());
+    const QColor colour = FIsTest ? QColor(Qt::red) : QColor();
+    StatusPanel0->SetTextColour(colour);
+    StatusPanel1->SetTextColour(colour);
+}

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "AstaSecurity.h"
+#include "ConnectionHost.h"
+#include "MainShellApi.h"
+#include "Settings.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QMdiArea;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class TButtonBar;
+class TConnectingForm;
+class TStatusPanel;
+
+// The main window: hosts every work screen as a child window, drives the connect-and-logon
+// sequence through the data module's connection, offers the work areas the user's rights
+// allow, and carries the menus, the tool bar with the quick search and the connection's
+// status. It stays hidden until the first verified logon.
+class TMainShell : public QMainWindow, public IMainShell, public IConnectionHost {
+    Q_OBJECT
+public:
+    // Where the window keeps its settings and finds the connection list.
+    struct TPlaces {
+        QString SettingsFile;
+        // Searched in order for connection.dat; the first that holds one is used.
+        QStringList ConnectionFolders;
+    };
+
+    // The settings in the user's configuration folder; connection.dat beside the program,
+    // else in the same configuration folder.
+    static TPlaces DefaultPlaces();
+    // connection.dat in the first folder that has one; the first folder's when none has.
+    static QString ConnectionFile(const QStringList& folders);
+
+    static QString StatusTextFor(const QString& connectionName, const QString& userName);
+    static QString NoResultsMessage();
+    static QString NoPermissionMessage();
+    static QString RestartQuestion();
+    // The information shown for a work area that this version does not have yet.
+    static QString NotAvailableMessage(const QString& caption);
+
+    // FormCreate: reads the settings, loads the connection list, presets the logon and
+    // switches on the start timer.
+    TMainShell(TMainData& data, TPrompts& prompts, const TPlaces& places = DefaultPlaces(),
+               QWidget* parent = nullptr);
+    ~TMainShell() override;
+
+    // Presets the logon as the settings would (empty texts leave the settings' values).
+    void PresetLogon(const QString& connection, const QString& userName);
+
+    // ---- State ----
+    QString ConnectionName() const { return FConnectionName; }
+    QString PortText() const { return FPortText; }
+    bool Online() const { return FOnline; }
+    // "ONLINE" or "OFFLINE": the picture of the status bar.
+    QString ConnectImageName() const;
+    // "Working Online" or "Working Offline".
+    QString ConnectDescription() const;
+    void SetInvoiceMode(int mode) { FInvoiceMode = mode; }
+    // True once the program was told to end.
+    bool Ended() const { return FEnded; }
+    TAstaSecurity& LogonDialog() { return FLogonDialog; }
+    // The jobs quick search found last, until the call logging screen takes them.
+    QStringList FoundJobs() const { return FFoundJobs; }
+    bool FoundJobsArchived() const { return FFoundJobsArchived; }
+
+    // ---- IConnectionHost ----
+    bool Connecting() const override { return FConnecting; }
+    bool ConnectAndLogon() override;
+    void SetConnectionState(bool offline) override;
+    void ShowMainWindow() override;
+    void EndProgram() override;
+
+    // ---- IMainShell ----
+    TGenericMDIChildForm* OpenWorkScreen(const QMetaObject& screenClass) override;
+    void ShowFoundJobs(const QStringList& keys, bool archived) override;
+    void RunFind() override;
+    QString DefaultCustomerID() const override { return FDefaultCustomerID; }
+    QString DefaultCustomerName() const override { return FDefaultCustomerName; }
+    bool IsTest() const override { return FIsTest; }
+    int InvoiceMode() const override { return FInvoiceMode; }
+    TMainData& Data() override { return FData; }
+    TSettings& Settings() override { return FSettings; }
+    TSecurity& Security() override { return FLogonDialog; }
+    TPrompts& Prompts() override { return FPrompts; }
+
+    // ---- Commands ----
+    void NewCommand();
+    void SaveCommand();
+    void CloseCommand();
+    // The two security administration items: administrators only.
+    void AdminGate(const QString& caption);
+    void RestartServer();
+    void QuickSearch(const QString& text);
+    // The keys of a quick search's single row: job number and date of a job row, nothing
+    // for a customer row.
+    static QStringList SingleRowKeys(TDBQuery& tbQuickSearch);
+    void LoadDefaultCustomer(const QString& userName);
+
+    QMdiArea* const MdiArea;
+    TButtonBar* const ButtonBar;
+    QToolBar* const tbStandard;
+    QComboBox* const edQuickSearch;
+    QAction* const actToggleButtonMenu;
+    TStatusPanel* const StatusPanel0;
+    TStatusPanel* const StatusPanel1;
+    QPushButton* Header1 = nullptr;
+    QPushButton* Header2 = nullptr;
+    QPushButton* Header3 = nullptr;
+    // Starts the logon once the message loop runs.
+    QTimer Timer1;
+
+signals:
+    // Emitted when the program is to end: logon given up, third rejected login, the main
+    // window closed.
+    void EndRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TScreenButton;
+    static const QList<TScreenButton>& ScreenButtons();
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void BuildMenus();
+    QMenu* BuildFileMenu();
+    QMenu* BuildEditMenu();
+    QMenu* BuildToolsMenu();
+    QMenu* BuildWindowMenu();
+    QMenu* BuildHelpMenu();
+    void BuildToolBar();
+    void BuildButtonBar();
+    void BuildStatusBar();
+    QAction* AddAction(QMenu* menu, const QString& caption, const QString& hint,
+                       const QKeySequence& shortcut, std::function<void()> handler);
+    void NotAvailable(const QString& caption);
+    void ForwardToFocus(const char* slot);
+    void FillWindowMenu(QMenu* menu);
+    void TileWindows(Qt::Orientation orientation);
+    void MinimizeAll();
+
+    void OpenScreenButton(const TScreenButton& button);
+    void ApplyButtonPermissions();
+    QStringList PickFromResults(TDBQuery& tbQuickSearch);
+    void AddToQuickSearchHistory(const QString& text);
+    void ShowConnectingForm(const QString& connection);
+    void RemoveConnectingForm();
+    void UpdateStatusBar();
+    void WriteSettings();
+
+    TMainData& FData;
+    TPrompts& FPrompts;
+    TPlaces FPlaces;
+    TSettings FSettings;
+    TAstaSecurity FLogonDialog;
+    QPointer<TConnectingForm> FConnectingForm;
+    QString FConnectionName;
+    QString FPortText;
+    QString FDefaultCustomerID;
+    QString FDefaultCustomerName;
+    bool FIsTest = false;
+    int FInvoiceMode = 0;
+    bool FOnline = false;
+    bool FConnecting = false;
+    // The data module's count of login answers when the running logon started: a rejected
+    // login leaves no other trace, and its answer must let the next logon through.
+    int FLoginAnswersAtStart = -1;
+    bool FShownOnce = false;
+    bool FEnded = false;
+    QStringList FFoundJobs;
+    bool FFoundJobsArchived = false;
+};

@@ -1,0 +1,540 @@
+// The main window against a real demo server: the logon sequence, the buttons the rights
+// allow, the commands and the quick search.
+
+#include "BaseFrame.h"
+#include "ButtonBar.h"
+#include "GenericMDIChildForm.h"
+#include "Icons.h"
+#include "LogonDlg.h"
+#include "MainData.h"
+#include "MainShell.h"
+#include "ScriptedPrompts.h"
+#include "SearchResultList.h"
+#include "StatusPanel.h"
+#include "TestServer.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int WaitMs = 30000;
+
+// A data module and a main window over the scripted prompts, with their own settings file
+// and connection list folder.
+struct TShellRun {
+    explicit TShellRun(const QTemporaryDir& folder)
+        : Shell(Data, Prompts, {folder.filePath(u"Kivo.ini"_s), {folder.path()}})
+    {}
+
+    TScriptedPrompts Prompts;
+    TMainData Data{Prompts};
+    TMainShell Shell;
+};
+
+void ScriptLogon(TScriptedPrompts& prompts, const QString& user, const QString& password,
+                 const QString& connection, bool confirm = true)
+{
+    prompts.AnswerDialog<TLogonForm>([=](TLogonForm& form) {
+        form.edUserName->setText(user);
+        form.edPassword->setText(password);
+        form.Database->setEditText(connection);
+        return confirm ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+}
+
+// A work screen with nothing on it.
+class TPlainFrame : public TBaseFrame {
+    Q_OBJECT
+public:
+    Q_INVOKABLE TPlainFrame(IMainShell& shell, QWidget* parent = nullptr)
+        : TBaseFrame(shell, parent)
+    {}
+    void Initialise() override
+    {
+        TBaseFrame::Initialise();
+        SetCaption(u"Plain"_s);
+    }
+};
+
+} // namespace
+
+class TestMainShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void logonAccepted();
+    void logonRejectedThenAccepted();
+    void thirdRejectionEndsTheProgram();
+    void cancelledLogonEndsTheProgram();
+    void connectionText_data();
+    void connectionText();
+    void testConnectionTurnsTheStatusRed_data();
+    void testConnectionTurnsTheStatusRed();
+    void buttons_data();
+    void buttons();
+    void adminGate_data();
+    void adminGate();
+    void quickSearch_data();
+    void quickSearch();
+    void quickSearchHistoryIgnoresCase();
+    void singleCustomerRowOpensNothing();
+    void defaultCustomer();
+    void oneWindowPerScreenClass();
+    void restartServer_data();
+    void restartServer();
+    void restartWithThePasswordGoesOfflineAndBack();
+    void icons();
+
+private:
+    QString Address() const { return u"127.0.0.1:%1"_s.arg(FServer->Port()); }
+    QString PasswordOf(const QString& user) const;
+    // Logs the run on as the user through its logon dialog and waits for the main window.
+    bool LogOn(TShellRun& run, const QString& user);
+    // A job number the quick search then finds exactly once.
+    QString SingleJobRef();
+
+    std::unique_ptr<TTestServer> FServer;
+    std::unique_ptr<QTemporaryDir> FFolder;
+};
+
+void TestMainShell::initTestCase()
+{
+    TTestServer::TOptions options;
+    options.Demo = true;
+    FServer = std::make_unique<TTestServer>(options);
+    QVERIFY2(FServer->Start(), qPrintable(FServer->Log()));
+}
+
+void TestMainShell::init()
+{
+    FFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(FFolder->isValid());
+}
+
+QString TestMainShell::PasswordOf(const QString& user) const
+{
+    return user == u"Admin"_s ? FServer->Options().AdminPassword : FServer->Options().DemoPassword;
+}
+
+bool TestMainShell::LogOn(TShellRun& run, const QString& user)
+{
+    ScriptLogon(run.Prompts, user, PasswordOf(user), Address());
+    return QTest::qWaitFor([&] { return run.Shell.Online() && run.Shell.isVisible(); }, WaitMs);
+}
+
+QString TestMainShell::SingleJobRef()
+{
+    // Numbers start again every day: the archive's jobs of today's last number go.
+    auto admin = FServer->ConnectAdmin();
+    const TResultSet last = admin->Query({u"select max(JobRef) as Last from DispatchesToday"_s});
+    const QString ref = last.Rows.at(0).at(0).AsString();
+    admin->Exec({u"delete from DispatchesOld where JobRef = "_s + ref});
+    const TResultSet found = admin->CallMethod(
+        u"OdbcDM.QuickSearch"_s, {{u"SearchText"_s, TValue::Text(ref), TParamDir::In},
+                                  {u"FindType"_s, TValue::Text(u"JobRef"_s), TParamDir::In},
+                                  {u"UserName"_s, TValue::Text({}), TParamDir::In}});
+    return found.Rows.size() == 1 ? ref : QString();
+}
+
+void TestMainShell::logonAccepted()
+{
+    TShellRun run(*FFolder);
+    QVERIFY(!run.Shell.isVisible());
+    QVERIFY(LogOn(run, u"Admin"_s));
+    TMainShell& shell = run.Shell;
+    QCOMPARE(shell.windowTitle(), u"Kivo"_s);
+    QVERIFY(shell.windowState().testFlag(Qt::WindowMaximized));
+    QCOMPARE(shell.MdiArea->background().color(), QColor(0x33, 0x66, 0x99));
+    QCOMPARE(shell.StatusPanel0->Text(), u"Connected to 127.0.0.1 as Admin"_s);
+    QCOMPARE(shell.StatusPanel1->Text(), u"Working Online"_s);
+    QCOMPARE(shell.ConnectImageName(), u"ONLINE"_s);
+    QVERIFY(!shell.Connecting());
+    QCOMPARE(shell.LogonDialog().ServerModule(), u"AstaDataModule"_s);
+    QCOMPARE(run.Data.LoginAttempts(), 1);
+    QVERIFY(!shell.Ended());
+}
+
+void TestMainShell::logonRejectedThenAccepted()
+{
+    TShellRun run(*FFolder);
+    ScriptLogon(run.Prompts, u"Admin"_s, u"wrong"_s, Address());
+    QVERIFY(LogOn(run, u"Admin"_s));
+    QCOMPARE(run.Data.LoginAttempts(), 2);
+    QCOMPARE(run.Prompts.Shown().size(), 2);
+}
+
+void TestMainShell::thirdRejectionEndsTheProgram()
+{
+    TShellRun run(*FFolder);
+    QSignalSpy ended(&run.Shell, &TMainShell::EndRequested);
+    for (int attempt = 0; attempt < 3; ++attempt)
+        ScriptLogon(run.Prompts, u"Admin"_s, u"wrong"_s, Address());
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Ended(), WaitMs);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(run.Data.LoginAttempts(), 3);
+    QVERIFY(!run.Shell.isVisible());
+}
+
+void TestMainShell::cancelledLogonEndsTheProgram()
+{
+    TShellRun run(*FFolder);
+    QSignalSpy ended(&run.Shell, &TMainShell::EndRequested);
+    ScriptLogon(run.Prompts, u"Admin"_s, {}, Address(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Ended(), WaitMs);
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!run.Shell.Connecting());
+    QVERIFY(!run.Data.DBConnection.Active());
+}
+
+void TestMainShell::connectionText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("portSetting");
+    QTest::addColumn<int>("port");           // 0: the server's
+    QTest::addColumn<QString>("storedPort"); // empty: the server's
+    QTest::newRow("host:port") << u"127.0.0.1:%1"_s << u"1"_s << 0 << QString();
+    QTest::newRow("host alone takes the Port setting")
+        << u"127.0.0.1"_s << u"%1"_s << 0 << QString();
+    QTest::newRow("port not a number") << u"127.0.0.1:abc"_s << u"%1"_s << 9000 << u"abc"_s;
+}
+
+void TestMainShell::connectionText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, portSetting);
+    QFETCH(int, port);
+    QFETCH(QString, storedPort);
+    const QString serverPort = QString::number(FServer->Port());
+    typed.replace(u"%1"_s, serverPort);
+    portSetting.replace(u"%1"_s, serverPort);
+    {
+        TSettings settings(FFolder->filePath(u"Kivo.ini"_s));
+        settings.DatabaseSettings().Port = portSetting;
+        settings.Write();
+    }
+    TShellRun run(*FFolder);
+    run.Shell.Timer1.stop();
+    ScriptLogon(run.Prompts, u"Admin"_s, PasswordOf(u"Admin"_s), typed);
+    QVERIFY(run.Shell.ConnectAndLogon());
+    QCOMPARE(run.Data.DBConnection.Host(), u"127.0.0.1"_s);
+    QCOMPARE(run.Data.DBConnection.Port(), port ? port : FServer->Port());
+    QCOMPARE(run.Shell.ConnectionName(), u"127.0.0.1"_s);
+    if (port) {
+        QCOMPARE(run.Shell.PortText(), storedPort);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online(), WaitMs);
+    TSettings stored(FFolder->filePath(u"Kivo.ini"_s));
+    stored.Read();
+    QCOMPARE(stored.DatabaseSettings().Connection, u"127.0.0.1"_s);
+    QCOMPARE(stored.DatabaseSettings().Port, serverPort);
+    QCOMPARE(stored.DatabaseSettings().UserName, u"Admin"_s);
+}
+
+void TestMainShell::testConnectionTurnsTheStatusRed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isTest");
+    QTest::newRow("Test") << u"Test office"_s << true;
+    QTest::newRow("test") << u"test office"_s << false;
+}
+
+void TestMainShell::testConnectionTurnsTheStatusRed()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, isTest);
+    QFile list(FFolder->filePath(u"connection.dat"_s));
+    QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Text));
+    for (const QString& entry : {u"Test office"_s, u"test office"_s})
+        list.write(u"%1,127.0.0.1,%2\n"_s.arg(entry).arg(FServer->Port()).toUtf8());
+    list.close();
+    TShellRun run(*FFolder);
+    ScriptLogon(run.Prompts, u"Admin"_s, PasswordOf(u"Admin"_s), name);
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online(), WaitMs);
+    QCOMPARE(run.Shell.ConnectionName(), name);
+    QCOMPARE(run.Shell.IsTest(), isTest);
+    QCOMPARE(run.Shell.StatusPanel0->TextColour() == QColor(Qt::red), isTest);
+    QCOMPARE(run.Shell.StatusPanel1->TextColour() == QColor(Qt::red), isTest);
+    QCOMPARE(run.Shell.StatusPanel0->Text(), u"Connected to %1 as Admin"_s.arg(name));
+}
+
+void TestMainShell::buttons_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("headers");
+    const QStringList all = {u"CallLoggingBtn"_s, u"DispatchingBtn"_s, u"CustomerBtn"_s,
+                             u"DriversBtn"_s,     u"ReportingBtn"_s,   u"RegularsBtn"_s,
+                             u"ZoneBtn"_s,        u"TimeFrameBtn"_s,   u"InvCustomerBtn"_s,
+                             u"InvDriverBtn"_s,   u"btnAnalysis"_s};
+    QTest::newRow("Admin") << u"Admin"_s << all
+                           << QStringList{u"Header1"_s, u"Header2"_s, u"Header3"_s};
+    QTest::newRow("harbour") << u"harbour"_s
+                             << QStringList{u"CallLoggingBtn"_s, u"CustomerBtn"_s, u"btnAnalysis"_s}
+                             << QStringList{u"Header1"_s};
+    QTest::newRow("dispatcher") << u"dispatcher"_s
+                                << QStringList{u"CallLoggingBtn"_s, u"DispatchingBtn"_s,
+                                               u"CustomerBtn"_s,    u"DriversBtn"_s,
+                                               u"RegularsBtn"_s,    u"ZoneBtn"_s,
+                                               u"TimeFrameBtn"_s,   u"btnAnalysis"_s}
+                                << QStringList{u"Header1"_s, u"Header2"_s};
+}
+
+void TestMainShell::buttons()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, headers);
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, user));
+    const auto buttons = run.Shell.ButtonBar->findChildren<QToolButton*>();
+    QCOMPARE(buttons.size(), 11);
+    for (const QToolButton* button : buttons)
+        QVERIFY2(button->isHidden() != shown.contains(button->objectName()),
+                 qPrintable(button->objectName()));
+    for (const QPushButton* header : {run.Shell.Header1, run.Shell.Header2, run.Shell.Header3})
+        QVERIFY2(header->isHidden() != headers.contains(header->objectName()),
+                 qPrintable(header->objectName()));
+    QVERIFY(!run.Shell.findChild<QToolButton*>(u"ReportingBtn"_s)->isEnabled());
+}
+
+void TestMainShell::adminGate_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("member of Admin")
+        << u"Admin"_s << int(TPromptKind::Information)
+        << TMainShell::NotAvailableMessage(u"User and Group Accounts"_s);
+    QTest::newRow("not a member") << u"dispatcher"_s << int(TPromptKind::Warning)
+                                  << u"You don't have permission to access this function."_s;
+}
+
+void TestMainShell::adminGate()
+{
+    QFETCH(QString, user);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, user));
+    run.Prompts.Expect(TPromptKind(kind), text);
+    run.Shell.AdminGate(u"User and Group Accounts"_s);
+    QCOMPARE(run.Prompts.PendingAnswers(), 0);
+}
+
+void TestMainShell::quickSearch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows"); // 0, 1 or several
+    QTest::newRow("nothing found") << u"zzqx-none"_s << 0;
+    QTest::newRow("one job") << QString() << 1;
+    QTest::newRow("several jobs") << u"Harbour"_s << 2;
+}
+
+void TestMainShell::quickSearch()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    if (rows == 1)
+        text = SingleJobRef();
+    QVERIFY(!text.isEmpty());
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, u"dispatcher"_s));
+    QStringList expected;
+    if (rows == 0) {
+        run.Prompts.Expect(TPromptKind::Warning, TMainShell::NoResultsMessage());
+    } else if (rows > 1) {
+        run.Prompts.AnswerDialog<TSearchResultForm>([&](TSearchResultForm& form) {
+            const TSearchResult& first = form.Results().constFirst();
+            expected = {first.Key1, first.Key2};
+            QTest::keyClick(&form, Qt::Key_Return);
+            return form.result();
+        });
+    }
+    run.Shell.edQuickSearch->setEditText(text);
+    QTest::keyClick(run.Shell.edQuickSearch->lineEdit(), Qt::Key_Return);
+    QCOMPARE(run.Prompts.PendingAnswers(), 0);
+    const QStringList found = run.Shell.FoundJobs();
+    QCOMPARE(run.Data.tbQuickSearch.ParamByName(u"FindType"_s).AsString(),
+             rows == 1 ? u"JobRef"_s : u"JobCustomer"_s);
+    QCOMPARE(run.Shell.edQuickSearch->count(), rows == 0 ? 0 : 1);
+    QVERIFY(!run.Shell.FoundJobsArchived());
+    if (rows == 0) {
+        QVERIFY(found.isEmpty());
+        return;
+    }
+    QCOMPARE(found.size(), 2);
+    if (rows == 1) {
+        QCOMPARE(found.first(), text);
+        QVERIFY(QRegularExpression(u"^\\d\\d/\\d\\d/\\d{4}"_s).match(found.last()).hasMatch());
+    } else {
+        QCOMPARE(found, expected);
+    }
+}
+
+void TestMainShell::quickSearchHistoryIgnoresCase()
+{
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, u"harbour"_s));
+    for (const QString& text : {u"Harbour"_s, u"HARBOUR"_s, u"harbour"_s}) {
+        run.Prompts.AnswerDialog<TSearchResultForm>([](TSearchResultForm& form) {
+            QTest::keyClick(&form, Qt::Key_Return);
+            return form.result();
+        });
+        run.Shell.QuickSearch(text);
+        // A user without "View All Customers" searches among his own customers only.
+        QCOMPARE(run.Data.tbQuickSearch.ParamByName(u"UserName"_s).AsString(), u"harbour"_s);
+    }
+    QCOMPARE(run.Shell.edQuickSearch->count(), 1);
+    QCOMPARE(run.Shell.edQuickSearch->itemText(0), u"Harbour"_s);
+}
+
+void TestMainShell::singleCustomerRowOpensNothing()
+{
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, u"Admin"_s));
+    TDBQuery& query = run.Data.tbQuickSearch;
+    query.Close();
+    query.ParamByName(u"SearchText"_s).SetAsString(u"HBRLOG"_s);
+    query.ParamByName(u"FindType"_s).SetAsString(u"Customer"_s);
+    query.ParamByName(u"UserName"_s).SetAsString({});
+    query.Open();
+    QCOMPARE(query.RecordCount(), 1);
+    QVERIFY(TMainShell::SingleRowKeys(query).isEmpty());
+}
+
+void TestMainShell::defaultCustomer()
+{
+    const QStringList others = {u"HARBOURO"_s, u"HBRLOG"_s, u"PORTSIDE"_s};
+    auto admin = FServer->ConnectAdmin();
+    for (int round = 0; round < 2; ++round) {
+        TShellRun run(*FFolder);
+        QVERIFY(LogOn(run, u"harbour"_s));
+        QCOMPARE(run.Shell.DefaultCustomerID(), round == 0 ? QString() : u"HARBOURC"_s);
+        QCOMPARE(run.Shell.DefaultCustomerName(),
+                 round == 0 ? QString() : u"Harbour Shipping (City)"_s);
+        // Then the group keeps one customer.
+        admin->Exec({u"delete from CustomerUser where UserGroup='Harbour Group'"_s,
+                     u"and CustomerID<>'HARBOURC'"_s});
+    }
+    for (const QString& id : others)
+        admin->Exec({u"insert into CustomerUser (CustomerID, UserGroup)"_s,
+                     u"values ('%1', 'Harbour Group')"_s.arg(id)});
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, u"dispatcher"_s));
+    QCOMPARE(run.Shell.DefaultCustomerID(), QString());
+}
+
+void TestMainShell::oneWindowPerScreenClass()
+{
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, u"Admin"_s));
+    QSignalSpy ended(&run.Shell, &TMainShell::EndRequested);
+    TGenericMDIChildForm* first = run.Shell.OpenWorkScreen(TPlainFrame::staticMetaObject);
+    QVERIFY(first);
+    QCOMPARE(run.Shell.OpenWorkScreen(TPlainFrame::staticMetaObject), first);
+    QCOMPARE(run.Shell.MdiArea->subWindowList().size(), 1);
+    QVERIFY(first->isMaximized());
+    // Close takes the active child window first, then the main window and the program.
+    run.Shell.CloseCommand();
+    QTRY_VERIFY(run.Shell.MdiArea->subWindowList().isEmpty());
+    QCOMPARE(ended.count(), 0);
+    run.Shell.CloseCommand();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!run.Shell.isVisible());
+}
+
+void TestMainShell::restartServer_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<std::optional<QString>>("typed");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("wrong password") << true << std::optional<QString>(u"wrong"_s) << 1;
+    QTest::newRow("password box cancelled") << true << std::optional<QString>() << 1;
+    QTest::newRow("not confirmed") << false << std::optional<QString>() << 0;
+}
+
+void TestMainShell::restartServer()
+{
+    QFETCH(bool, confirm);
+    QFETCH(std::optional<QString>, typed);
+    QFETCH(int, sent);
+    TTestServer server;
+    QVERIFY2(server.Start(), qPrintable(server.Log()));
+    TShellRun run(*FFolder);
+    ScriptLogon(run.Prompts, u"Admin"_s, server.Options().AdminPassword,
+                u"127.0.0.1:%1"_s.arg(server.Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online(), WaitMs);
+    run.Prompts.Answer(TPromptKind::ConfirmYesNo, confirm ? TPromptAnswer::Yes : TPromptAnswer::No,
+                       TMainShell::RestartQuestion());
+    if (confirm)
+        run.Prompts.AnswerInput(typed, u"Password"_s);
+    run.Shell.RestartServer();
+    QCOMPARE(run.Prompts.PendingAnswers(), 0);
+    if (confirm) {
+        const TShownPrompt& box = run.Prompts.Shown().last();
+        QCOMPARE(box.Caption, u"Restart Server"_s);
+        QVERIFY(box.Masked);
+    }
+    // A request after it: the refusal has come and been dropped, nothing shown.
+    run.Data.tbGeneric.Close();
+    run.Data.tbGeneric.SetSql({u"select 1 as One"_s});
+    run.Data.tbGeneric.Open();
+    QVERIFY(run.Data.DBConnection.Active());
+    server.Stop();
+    QCOMPARE(server.Log().count(u"Restart refused for"_s), sent);
+}
+
+void TestMainShell::restartWithThePasswordGoesOfflineAndBack()
+{
+    TTestServer server;
+    QVERIFY2(server.Start(), qPrintable(server.Log()));
+    TShellRun run(*FFolder);
+    ScriptLogon(run.Prompts, u"Admin"_s, server.Options().AdminPassword,
+                u"127.0.0.1:%1"_s.arg(server.Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online(), WaitMs);
+    run.Prompts.Answer(TPromptKind::ConfirmYesNo, TPromptAnswer::Yes);
+    run.Prompts.AnswerInput(server.Options().RestartPassword);
+    QSignalSpy lost(&run.Data.DBConnection, &TDBConnection::Disconnected);
+    run.Shell.RestartServer();
+    QVERIFY(lost.wait(WaitMs));
+    QVERIFY(!run.Shell.Online());
+    QCOMPARE(run.Shell.ConnectImageName(), u"OFFLINE"_s);
+    QCOMPARE(run.Shell.StatusPanel1->Text(), u"Working Offline"_s);
+    // The data module's reconnect brings the window back online without a logon dialog.
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online(), WaitMs);
+    QCOMPARE(run.Shell.StatusPanel1->Text(), u"Working Online"_s);
+}
+
+void TestMainShell::icons()
+{
+    // Every name has a picture of its own.
+    QList<QImage> pictures;
+    for (const QString& name : Icons::Names()) {
+        const QImage image = Icons::Pixmap(name, 32).toImage();
+        QVERIFY2(!pictures.contains(image), qPrintable(name));
+        pictures << image;
+    }
+    QVERIFY(Icons::Pixmap(u"no such picture"_s, 32).toImage() != pictures.first());
+    QCOMPARE(Icons::Names().size(), 20);
+    for (const QString& name : {u"ONLINE"_s, u"OFFLINE"_s})
+        QCOMPARE(Icons::Pixmap(name, 16).size(), QSize(16, 16));
+}
+
+QTEST_MAIN(TestMainShell)
+#include "tst_mainshell.moc"
