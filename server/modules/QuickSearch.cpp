@@ -9,6 +9,8 @@
 #include "ServerLog.h"
 #include "Statement.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -170,5 +172,9 @@ TResultSet TQuickSearch::FetchJobs(const QString& condition, const QString& orde
         condition + UserCondition(u"j.CustomerID"_s) + u" order by "_s + order + u" limit :limit"_s;
     TStatement statement(FContext.Db(), sql);
     BindCommon(statement, byText);
-    return ModuleSql::FetchAs(statement, JobColumns());
+    // The client lists job rows from the last received to the first, so the best match
+    // (the newest job) goes last.
+    TResultSet result = ModuleSql::FetchAs(statement, JobColumns());
+    std::reverse(result.Rows.begin(), result.Rows.end());
+    return result;
 }

@@ -269,9 +269,10 @@ void TOdbcModuleTest::quickSearch_data()
     QTest::newRow("user without UserName sees all")
         << u"harry"_s << none << u"Customer"_s << u"ac"_s << allAc;
 
-    QTest::newRow("jobs by number, newest first")
+    // Job rows come best match last: the client lists them from the last received.
+    QTest::newRow("jobs by number, newest last")
         << admin << none << u"JobRef"_s << u"7"_s
-        << QStringList{u"7@0:ACME"_s, u"7@-1:PAC"_s, u"7@-3:BACON"_s};
+        << QStringList{u"7@-3:BACON"_s, u"7@-1:PAC"_s, u"7@0:ACME"_s};
     QTest::newRow("one job by number")
         << admin << none << u"JobRef"_s << u"8"_s << QStringList{u"8@0:OBR"_s};
     QTest::newRow("no job with that number")
@@ -280,12 +281,12 @@ void TOdbcModuleTest::quickSearch_data()
         << admin << none << u"JobRef"_s << u"seven"_s << QStringList{};
     QTest::newRow("jobs by number, limited user")
         << u"harry"_s << u"harry"_s << u"JobRef"_s << u"7"_s
-        << QStringList{u"7@0:ACME"_s, u"7@-1:PAC"_s};
+        << QStringList{u"7@-1:PAC"_s, u"7@0:ACME"_s};
     QTest::newRow("jobs of a customer id") << admin << none << u"JobCustomer"_s << u"acme"_s
-                                           << QStringList{u"7@0:ACME"_s, u"9@-1:ACME"_s};
+                                           << QStringList{u"9@-1:ACME"_s, u"7@0:ACME"_s};
     QTest::newRow("jobs: exact, prefix, contains")
         << admin << none << u"JobCustomer"_s << u"ac"_s
-        << QStringList{u"7@0:ACME"_s, u"9@-1:ACME"_s, u"7@-3:BACON"_s, u"7@-1:PAC"_s};
+        << QStringList{u"7@-1:PAC"_s, u"7@-3:BACON"_s, u"9@-1:ACME"_s, u"7@0:ACME"_s};
     QTest::newRow("jobs of a name with an apostrophe")
         << admin << none << u"JobCustomer"_s << u"o'brien"_s << QStringList{u"8@0:OBR"_s};
     QTest::newRow("jobs, limited user")

@@ -147,24 +147,24 @@ void TestSearchResult::lines_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<TResults>("results");
 
-    // The server sends a customer's jobs newest first.
+    // The server sends a customer's jobs newest last; the list shows them newest first.
     QTest::newRow("jobs of a customer") << u"JobCustomer"_s << u"Couriers"_s
-                                        << QStringList{u"    12 30/12/2023 00:00 - Acme Couriers"_s,
-                                                       u"     3 01/03/2024 00:00 - Acme Couriers"_s,
+                                        << QStringList{u"    12 05/03/2024 00:00 - Acme Couriers"_s,
                                                        u"     7 04/03/2024 09:05 - Acme Couriers"_s,
-                                                       u"    12 05/03/2024 00:00 - Acme Couriers"_s}
-                                        << TResults{{u"12"_s, u"30/12/2023"_s, false},
-                                                    {u"3"_s, u"01/03/2024"_s, false},
+                                                       u"     3 01/03/2024 00:00 - Acme Couriers"_s,
+                                                       u"    12 30/12/2023 00:00 - Acme Couriers"_s}
+                                        << TResults{{u"12"_s, u"05/03/2024"_s, false},
                                                     {u"7"_s, u"04/03/2024 09:05:00"_s, false},
-                                                    {u"12"_s, u"05/03/2024"_s, false}};
+                                                    {u"3"_s, u"01/03/2024"_s, false},
+                                                    {u"12"_s, u"30/12/2023"_s, false}};
     QTest::newRow("one job number, live and archived")
         << u"JobRef"_s << u"12"_s
-        << QStringList{u"    12 30/12/2023 00:00 - Acme Couriers"_s,
+        << QStringList{u"    12 05/03/2024 00:00 - Acme Couriers"_s,
                        u"    12 12/02/2024 00:00 - Acme Builders"_s,
-                       u"    12 05/03/2024 00:00 - Acme Couriers"_s}
-        << TResults{{u"12"_s, u"30/12/2023"_s, false},
+                       u"    12 30/12/2023 00:00 - Acme Couriers"_s}
+        << TResults{{u"12"_s, u"05/03/2024"_s, false},
                     {u"12"_s, u"12/02/2024"_s, false},
-                    {u"12"_s, u"05/03/2024"_s, false}};
+                    {u"12"_s, u"30/12/2023"_s, false}};
     // Customers keep the order they came in: the exact id first.
     QTest::newRow("customers") << u"Customer"_s << u"Acme"_s
                                << QStringList{u"(ACME) Acme Couriers"_s, u"(ACMB) Acme Builders"_s}
@@ -246,13 +246,13 @@ void TestSearchResult::outcome_data()
 
     QTest::newRow("enter on the first job line")
         << u"JobRef"_s << u"12"_s << 0 << u"enter"_s << int(QDialog::Accepted)
-        << QStringList{u"12"_s, u"30/12/2023"_s} << false;
+        << QStringList{u"12"_s, u"05/03/2024"_s} << false;
     QTest::newRow("enter on the third job line")
         << u"JobRef"_s << u"12"_s << 2 << u"enter"_s << int(QDialog::Accepted)
-        << QStringList{u"12"_s, u"05/03/2024"_s} << false;
+        << QStringList{u"12"_s, u"30/12/2023"_s} << false;
     QTest::newRow("double click on a job line")
         << u"JobCustomer"_s << u"Couriers"_s << 1 << u"double click"_s << int(QDialog::Accepted)
-        << QStringList{u"3"_s, u"01/03/2024"_s} << false;
+        << QStringList{u"7"_s, u"04/03/2024 09:05:00"_s} << false;
     QTest::newRow("enter on a customer line")
         << u"Customer"_s << u"Acme"_s << 1 << u"enter"_s << int(QDialog::Accepted)
         << QStringList{u"ACMB"_s, QString()} << true;
