@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DispatchLists.h"
 #include "JetTranslator.h"
+#include "MemoryTuning.h"
 #include "Statement.h"
 #include "TestServer.h"
 
@@ -78,6 +79,7 @@ BENCHMARK(DispatchListsDirect)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemory();
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("KIVO_SERVER_BIN"))
         qputenv("KIVO_SERVER_BIN", KIVO_SERVER_BIN_DEFAULT);

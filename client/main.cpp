@@ -2,6 +2,7 @@
 
 #include "MainData.h"
 #include "MainShell.h"
+#include "MemoryTuning.h"
 #include "WidgetPrompts.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char* argv[])
 {
+    KeepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Kivo"_s);
     QApplication::setApplicationVersion(u"1.0"_s);

@@ -149,11 +149,14 @@ TValue ReadValue(QCborStreamReader& reader, TFieldType type)
         }
         return TValue::Blob(bytes);
     }
+    const bool textual = type == TFieldType::Text || type == TFieldType::Memo;
     if (reader.isInteger()) {
         const qint64 number = reader.toInteger();
-        value = TValue::FromCbor(QCborValue(number), type);
+        value = textual ? TValue::Text(QString::number(number))
+                        : TValue::FromCbor(QCborValue(number), type);
     } else if (reader.isDouble()) {
-        value = TValue::FromCbor(QCborValue(reader.toDouble()), type);
+        value = textual ? TValue::Text(QString::number(reader.toDouble(), 'g', 15))
+                        : TValue::FromCbor(QCborValue(reader.toDouble()), type);
     } else if (reader.isFloat()) {
         value = TValue::FromCbor(QCborValue(static_cast<double>(reader.toFloat())), type);
     } else if (reader.isBool()) {
@@ -302,4 +305,80 @@ bool TResultSet::Decode(const QByteArray& body, TResultSet* result)
         }
     }
     return reader.leaveContainer() && reader.lastError() == QCborError::NoError;
+}
+
+namespace {
+// The few CBOR items the frame's envelope needs, written by hand so the rows, already
+// encoded, go in without being read again.
+void AppendHead(QByteArray& out, quint8 major, quint64 value)
+{
+    const char type = static_cast<char>(major << 5);
+    if (value < 24) {
+        out.append(static_cast<char>(type | static_cast<char>(value)));
+        return;
+    }
+    int bytes = 8;
+    char info = 27;
+    if (value <= 0xFF) {
+        bytes = 1;
+        info = 24;
+    } else if (value <= 0xFFFF) {
+        bytes = 2;
+        info = 25;
+    } else if (value <= 0xFFFFFFFFu) {
+        bytes = 4;
+        info = 26;
+    }
+    out.append(static_cast<char>(type | info));
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        out.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void AppendText(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    AppendHead(out, 3, static_cast<quint64>(utf8.size()));
+    out.append(utf8);
+}
+
+void AppendInteger(QByteArray& out, qint64 value)
+{
+    if (value >= 0)
+        AppendHead(out, 0, static_cast<quint64>(value));
+    else
+        AppendHead(out, 1, static_cast<quint64>(-1 - value));
+}
+} // namespace
+
+QByteArray ResultFrame(qint64 id, const QList<TColumn>& columns, const QByteArray& rowsCbor,
+                       qint64 affected)
+{
+    QByteArray frame(Frame::HeaderSize, '\0');
+    const bool hasRows = !columns.isEmpty();
+    AppendHead(frame, 5, 2 + (hasRows ? 2 : 0) + (affected >= 0 ? 1 : 0));
+    AppendText(frame, Msg::Type);
+    AppendText(frame, Msg::Result);
+    AppendText(frame, Msg::Id);
+    AppendInteger(frame, id);
+    if (hasRows) {
+        QCborArray list;
+        for (const auto& column : columns) {
+            QCborMap entry;
+            entry.insert(Msg::Name, column.Name);
+            entry.insert(Msg::ColType, static_cast<int>(column.Type));
+            if (column.Width > 0)
+                entry.insert(Msg::Width, column.Width);
+            list.append(entry);
+        }
+        AppendText(frame, Msg::Columns);
+        frame.append(QCborValue(list).toCbor());
+        AppendText(frame, Msg::Rows);
+        frame.append(rowsCbor);
+    }
+    if (affected >= 0) {
+        AppendText(frame, Msg::Affected);
+        AppendInteger(frame, affected);
+    }
+    Frame::SetLength(frame);
+    return frame;
 }

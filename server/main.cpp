@@ -1,4 +1,5 @@
 #include "DbError.h"
+#include "MemoryTuning.h"
 #include "Modules.h"
 #include "Server.h"
 #include "ServerConfig.h"
@@ -40,6 +41,7 @@ void Print(FILE* stream, const QString& text)
 
 int main(int argc, char* argv[])
 {
+    KeepFreedMemory();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kivo-server"));
     TServerConfig config;

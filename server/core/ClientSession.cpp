@@ -225,7 +225,9 @@ void TClientSession::Query(qint64 id, const QCborMap& request)
     if (sql.trimmed().isEmpty())
         throw TDbError(u"No SQL statement was given"_s);
     TSqlRunner runner(FServer.Db());
-    SendResult(id, runner.Run(sql, ReadParams(request)));
+    const QByteArray frame = runner.RunFrame(sql, ReadParams(request), id);
+    if (FState != TState::Closed)
+        FSocket->write(frame);
 }
 
 void TClientSession::Method(qint64 id, const QCborMap& request)

@@ -193,7 +193,8 @@ qint64 RunPost(TDatabase& db, const TTableInfo& table, const TPostRequest& reque
 }
 } // namespace
 
-TResultSet TSqlRunner::Run(const QString& jetSql, const TParamList& params)
+void TSqlRunner::Execute(const QString& jetSql, const TParamList& params,
+                         const std::function<void(TStatement&, bool)>& fetch)
 {
     TJetStatement translated;
     try {
@@ -208,17 +209,38 @@ TResultSet TSqlRunner::Run(const QString& jetSql, const TParamList& params)
         std::unique_ptr<TTransaction> transaction;
         if (writes && !FDb.InTransaction())
             transaction = std::make_unique<TTransaction>(FDb);
-        TResultSet result = statement->FetchAll();
-        for (int i = 0; i < result.Columns.size(); ++i)
-            result.Columns[i].Name = JetColumnName(statement->Handle(), i);
-        if (writes)
-            result.RowsAffected = FDb.Changes();
+        fetch(*statement, writes);
         if (transaction)
             transaction->Commit();
-        return result;
     } catch (const TDbError& error) {
         Rethrow(error);
     }
+}
+
+TResultSet TSqlRunner::Run(const QString& jetSql, const TParamList& params)
+{
+    TResultSet result;
+    Execute(jetSql, params, [&](TStatement& statement, bool writes) {
+        result = statement.FetchAll();
+        for (int i = 0; i < result.Columns.size(); ++i)
+            result.Columns[i].Name = JetColumnName(statement.Handle(), i);
+        if (writes)
+            result.RowsAffected = FDb.Changes();
+    });
+    return result;
+}
+
+QByteArray TSqlRunner::RunFrame(const QString& jetSql, const TParamList& params, qint64 id)
+{
+    QByteArray frame;
+    Execute(jetSql, params, [&](TStatement& statement, bool writes) {
+        QList<TColumn> columns;
+        const QByteArray rows = statement.EncodeRows(&columns);
+        for (int i = 0; i < columns.size(); ++i)
+            columns[i].Name = JetColumnName(statement.Handle(), i);
+        frame = ResultFrame(id, columns, rows, writes ? FDb.Changes() : -1);
+    });
+    return frame;
 }
 
 TResultSet TSqlRunner::Post(const TPostRequest& request)

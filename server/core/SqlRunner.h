@@ -3,6 +3,9 @@
 #include "ResultSet.h"
 
 #include <QStringList>
+#include <functional>
+
+class TStatement;
 
 class TDatabase;
 
@@ -24,10 +27,18 @@ public:
 
     // Any statement: rows when it yields some, rows affected when it writes.
     TResultSet Run(const QString& jetSql, const TParamList& params);
+    // The same, answered as the whole "result" frame for request id, rows written as they
+    // are stepped through.
+    QByteArray RunFrame(const QString& jetSql, const TParamList& params, qint64 id);
     // Applies a posted row between "BEGIN TRANSACTION" and "COMMIT".
     TResultSet Post(const TPostRequest& request);
 
 private:
+    // Translates, prepares and binds the statement, then lets fetch read it inside a
+    // transaction when it writes; fetch gets whether it does.
+    void Execute(const QString& jetSql, const TParamList& params,
+                 const std::function<void(TStatement&, bool writes)>& fetch);
+
     TDatabase& FDb;
 };
 

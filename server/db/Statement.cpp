@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DbError.h"
 
+#include <QCborStreamWriter>
 #include <QRegularExpression>
 #include <limits>
 #include <sqlite3.h>
@@ -310,4 +311,99 @@ TResultSet TStatement::FetchAll()
             row[i] = Convert(row[i], type);
     }
     return result;
+}
+
+namespace {
+TFieldType StorageType(int storage, qint64 integer)
+{
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return integer >= std::numeric_limits<qint32>::min() &&
+                       integer <= std::numeric_limits<qint32>::max()
+                   ? TFieldType::Int
+                   : TFieldType::Float;
+    case SQLITE_FLOAT:
+        return TFieldType::Float;
+    case SQLITE_BLOB:
+        return TFieldType::Blob;
+    case SQLITE_TEXT:
+        return TFieldType::Text;
+    default:
+        return TFieldType::Null;
+    }
+}
+} // namespace
+
+QByteArray TStatement::EncodeRows(QList<TColumn>* columns)
+{
+    const int count = ColumnCount();
+    columns->clear();
+    for (int i = 0; i < count; ++i)
+        columns->append(Column(i));
+    QList<TFieldType> computed(count, TFieldType::Null);
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    writer.startArray();
+    while (Step()) {
+        writer.startArray(static_cast<quint64>(count));
+        for (int i = 0; i < count; ++i) {
+            const int storage = sqlite3_column_type(FStmt, i);
+            if (storage == SQLITE_NULL) {
+                writer.append(nullptr);
+                continue;
+            }
+            switch ((*columns)[i].Type) {
+            case TFieldType::Text:
+            case TFieldType::Memo: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, i));
+                writer.appendTextString(text, sqlite3_column_bytes(FStmt, i));
+                break;
+            }
+            case TFieldType::Small:
+            case TFieldType::Int:
+                writer.append(static_cast<qint64>(sqlite3_column_int64(FStmt, i)));
+                break;
+            case TFieldType::Bool:
+                writer.append(sqlite3_column_double(FStmt, i) != 0.0);
+                break;
+            case TFieldType::Float:
+            case TFieldType::DateTime:
+                writer.append(sqlite3_column_double(FStmt, i));
+                break;
+            case TFieldType::Blob:
+                writer.appendByteString(static_cast<const char*>(sqlite3_column_blob(FStmt, i)),
+                                        sqlite3_column_bytes(FStmt, i));
+                break;
+            case TFieldType::Null: {
+                // A computed column: written as SQLite holds it, typed once all rows are seen.
+                const qint64 integer = sqlite3_column_int64(FStmt, i);
+                const TFieldType type = StorageType(storage, integer);
+                computed[i] = Widen(computed[i], type);
+                if (storage == SQLITE_INTEGER)
+                    writer.append(integer);
+                else if (storage == SQLITE_FLOAT)
+                    writer.append(sqlite3_column_double(FStmt, i));
+                else if (storage == SQLITE_BLOB)
+                    writer.appendByteString(static_cast<const char*>(sqlite3_column_blob(FStmt, i)),
+                                            sqlite3_column_bytes(FStmt, i));
+                else
+                    writer.appendTextString(
+                        reinterpret_cast<const char*>(sqlite3_column_text(FStmt, i)),
+                        sqlite3_column_bytes(FStmt, i));
+                break;
+            }
+            }
+        }
+        writer.endArray();
+    }
+    writer.endArray();
+    for (int i = 0; i < count; ++i) {
+        TColumn& column = (*columns)[i];
+        if (column.Type != TFieldType::Null)
+            continue;
+        column.Type = computed[i] == TFieldType::Null ? TFieldType::Text : computed[i];
+        if (column.Type == TFieldType::Text)
+            column.Width = 255;
+    }
+    return bytes;
 }

@@ -44,6 +44,9 @@ public:
     // Steps through every row; columns typed from the schema, or from the values of
     // computed columns.
     TResultSet FetchAll();
+    // Steps through every row writing it straight into CBOR (an array of row arrays),
+    // without building values first; the columns as FetchAll would type them.
+    QByteArray EncodeRows(QList<TColumn>* columns);
 
     sqlite3_stmt* Handle() const { return FStmt; }
 

@@ -4,6 +4,7 @@
 #include "Value.h"
 
 #include <QCborArray>
+#include <QCborStreamWriter>
 #include <QtEndian>
 #include <QtTest>
 
@@ -24,6 +25,7 @@ private slots:
     void MalformedFrames();
     void ResultSetRoundTrip();
     void EmptyResultRoundTrip();
+    void FrameFromEncodedRows();
     void ResultDecodeRefusesGarbage_data();
     void ResultDecodeRefusesGarbage();
     void ParamsRoundTrip();
@@ -196,6 +198,43 @@ void TestProtocol::EmptyResultRoundTrip()
     reader.Append(TResultSet().EncodeFrame(8));
     QVERIFY(TResultSet::Decode(*reader.NextBody(), &back));
     QVERIFY(back.Columns.isEmpty());
+}
+
+void TestProtocol::FrameFromEncodedRows()
+{
+    // Rows as the server writes them while stepping: numbers of a column typed text only
+    // once every row was seen still arrive as text.
+    QByteArray rows;
+    QCborStreamWriter writer(&rows);
+    writer.startArray();
+    writer.startArray(3);
+    writer.append(u"ACME"_s);
+    writer.append(qint64(5));
+    writer.append(true);
+    writer.endArray();
+    writer.startArray(3);
+    writer.append(nullptr);
+    writer.append(2.5);
+    writer.append(false);
+    writer.endArray();
+    writer.endArray();
+    const QList<TColumn> columns = {{u"CustomerID"_s, TFieldType::Text, 10},
+                                    {u"Mixed"_s, TFieldType::Text, 255},
+                                    {u"Active"_s, TFieldType::Bool, 0}};
+    TFrameReader reader;
+    reader.Append(ResultFrame(300, columns, rows, 2));
+    const auto body = reader.NextBody();
+    QVERIFY(body);
+    QCOMPARE(Frame::PeekHead(*body).Id, 300);
+    TResultSet result;
+    QVERIFY(TResultSet::Decode(*body, &result));
+    QCOMPARE(result.Columns.size(), 3);
+    QCOMPARE(result.Rows.size(), 2);
+    QCOMPARE(result.Rows[0][1], TValue::Text(u"5"_s));
+    QCOMPARE(result.Rows[1][1], TValue::Text(u"2.5"_s));
+    QVERIFY(result.Rows[1][0].IsNull());
+    QCOMPARE(result.Rows[0][2], TValue::Bool(true));
+    QCOMPARE(result.RowsAffected, 2);
 }
 
 void TestProtocol::ResultDecodeRefusesGarbage_data()
