@@ -122,7 +122,7 @@ void TBaseGeneric::ShowError(const std::exception& failure)
 }
 
 bool TBaseGeneric::SaveRow(bool quoteKey, const std::function<void()>& makeKey,
-                           const std::function<void(TDBQuery&)>& writeColumns)
+                           const std::function<void(TDBQuery&)>& writeColumns, bool stampAudit)
 {
     TBusyCursor busy;
     try {
@@ -131,7 +131,8 @@ bool TBaseGeneric::SaveRow(bool quoteKey, const std::function<void()>& makeKey,
         if (!Open(true, quoteKey))
             return false;
         writeColumns(Query);
-        StampAudit();
+        if (stampAudit)
+            StampAudit();
         Query.Post();
         Mode = ModeUnchanged;
         return true;

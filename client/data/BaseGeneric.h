@@ -62,10 +62,10 @@ protected:
     QString UserName() const;
     // The save every record makes: under the hourglass, makeKey (may be empty) gives the
     // record its key and fills KeyValues, the row is opened for editing, writeColumns fills
-    // it, the audit columns are stamped and the row posted; Mode becomes unchanged. A failure
-    // is shown and gives false.
+    // it, the audit columns are stamped (unless the record has none to stamp) and the row
+    // posted; Mode becomes unchanged. A failure is shown and gives false.
     bool SaveRow(bool quoteKey, const std::function<void()>& makeKey,
-                 const std::function<void(TDBQuery&)>& writeColumns);
+                 const std::function<void(TDBQuery&)>& writeColumns, bool stampAudit = true);
 
 private:
     TRecordContext FContext;

@@ -1,6 +1,5 @@
 #include "BaseDriver.h"
 
-#include "BusyCursor.h"
 #include "ColumnMap.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,19 +47,10 @@ bool TBaseDriver::Load()
 // The record base's save less the audit stamp, which drivers do not carry.
 bool TBaseDriver::Save()
 {
-    TBusyCursor busy;
-    try {
-        TakeNextIdIfEmpty();
-        if (!OpenById(true))
-            return false;
-        Columns().Write(Query, *this);
-        Query.Post();
-        Mode = ModeUnchanged;
-        return true;
-    } catch (const std::exception& failure) {
-        ShowError(failure);
-    }
-    return false;
+    // Drivers carry no audit columns the client writes.
+    return SaveRow(
+        true, [this] { TakeNextIdIfEmpty(); },
+        [this](TDBQuery& row) { Columns().Write(row, *this); }, false);
 }
 
 void TBaseDriver::NewRecord()
