@@ -4,7 +4,6 @@
 #include "Frame.h"
 #include "Messages.h"
 
-#include <QBuffer>
 #include <QCborStreamWriter>
 
 using namespace Qt::Literals::StringLiterals;
@@ -225,36 +224,9 @@ bool ReadRows(QCborStreamReader& reader, const QList<TColumn>& columns, QList<TR
 
 QByteArray TResultSet::EncodeFrame(qint64 id) const
 {
-    // The length header is written first and filled in at the end, so the frame is never
-    // copied to put it in front.
-    QByteArray frame(Frame::HeaderSize, '\0');
-    QBuffer buffer(&frame);
-    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
-    QCborStreamWriter writer(&buffer);
-    const bool hasRows = !Columns.isEmpty();
-    writer.startMap(2 + (hasRows ? 2 : 0) + (OutParams.isEmpty() ? 0 : 1) +
-                    (RowsAffected >= 0 ? 1 : 0));
-    writer.append(Msg::Type);
-    writer.append(Msg::Result);
-    writer.append(Msg::Id);
-    writer.append(id);
-    if (hasRows) {
-        writer.append(Msg::Columns);
-        writer.startArray(static_cast<quint64>(Columns.size()));
-        for (const auto& column : Columns) {
-            writer.startMap(column.Width > 0 ? 3 : 2);
-            writer.append(Msg::Name);
-            writer.append(column.Name);
-            writer.append(Msg::ColType);
-            writer.append(static_cast<int>(column.Type));
-            if (column.Width > 0) {
-                writer.append(Msg::Width);
-                writer.append(column.Width);
-            }
-            writer.endMap();
-        }
-        writer.endArray();
-        writer.append(Msg::Rows);
+    QByteArray rows;
+    if (!Columns.isEmpty()) {
+        QCborStreamWriter writer(&rows);
         writer.startArray(static_cast<quint64>(Rows.size()));
         for (const auto& row : Rows) {
             writer.startArray(static_cast<quint64>(row.size()));
@@ -264,18 +236,7 @@ QByteArray TResultSet::EncodeFrame(qint64 id) const
         }
         writer.endArray();
     }
-    if (!OutParams.isEmpty()) {
-        writer.append(Msg::Out);
-        ParamsToCbor(OutParams).toCborValue().toCbor(writer);
-    }
-    if (RowsAffected >= 0) {
-        writer.append(Msg::Affected);
-        writer.append(RowsAffected);
-    }
-    writer.endMap();
-    buffer.close();
-    Frame::SetLength(frame);
-    return frame;
+    return ResultFrame(id, Columns, rows, RowsAffected, OutParams);
 }
 
 bool TResultSet::Decode(const QByteArray& body, TResultSet* result)
@@ -351,11 +312,12 @@ void AppendInteger(QByteArray& out, qint64 value)
 } // namespace
 
 QByteArray ResultFrame(qint64 id, const QList<TColumn>& columns, const QByteArray& rowsCbor,
-                       qint64 affected)
+                       qint64 affected, const TParamList& outParams)
 {
     QByteArray frame(Frame::HeaderSize, '\0');
     const bool hasRows = !columns.isEmpty();
-    AppendHead(frame, 5, 2 + (hasRows ? 2 : 0) + (affected >= 0 ? 1 : 0));
+    AppendHead(frame, 5,
+               2 + (hasRows ? 2 : 0) + (outParams.isEmpty() ? 0 : 1) + (affected >= 0 ? 1 : 0));
     AppendText(frame, Msg::Type);
     AppendText(frame, Msg::Result);
     AppendText(frame, Msg::Id);
@@ -374,6 +336,10 @@ QByteArray ResultFrame(qint64 id, const QList<TColumn>& columns, const QByteArra
         frame.append(QCborValue(list).toCbor());
         AppendText(frame, Msg::Rows);
         frame.append(rowsCbor);
+    }
+    if (!outParams.isEmpty()) {
+        AppendText(frame, Msg::Out);
+        frame.append(QCborValue(ParamsToCbor(outParams)).toCbor());
     }
     if (affected >= 0) {
         AppendText(frame, Msg::Affected);

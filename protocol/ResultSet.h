@@ -9,13 +9,6 @@
 
 enum class TParamDir : quint8 { In, Out, InOut, Result };
 
-struct TColumn;
-
-// A "result" frame put together from its columns and rows already written as CBOR (an array
-// of row arrays); affected is left out when negative.
-QByteArray ResultFrame(qint64 id, const QList<TColumn>& columns, const QByteArray& rowsCbor,
-                       qint64 affected);
-
 // A named, typed parameter of a statement, server method or coded message.
 struct TParam {
     QString Name;
@@ -58,3 +51,8 @@ struct TResultSet {
     // Reads the bytes of a "result" frame; false when they are not one.
     static bool Decode(const QByteArray& body, TResultSet* result);
 };
+
+// A "result" frame put together from its columns and rows already written as CBOR (an array
+// of row arrays); affected is left out when negative, out parameters when there are none.
+QByteArray ResultFrame(qint64 id, const QList<TColumn>& columns, const QByteArray& rowsCbor,
+                       qint64 affected, const TParamList& outParams = {});

@@ -44,10 +44,10 @@ bool TBaseDriver::Load()
     return LoadRow([this](TDBQuery& row) { Columns().Read(row, *this); });
 }
 
-// The record base's save less the audit stamp, which drivers do not carry.
+// The record base's save less the audit stamp: drivers carry no audit columns the client
+// writes.
 bool TBaseDriver::Save()
 {
-    // Drivers carry no audit columns the client writes.
     return SaveRow(
         true, [this] { TakeNextIdIfEmpty(); },
         [this](TDBQuery& row) { Columns().Write(row, *this); }, false);

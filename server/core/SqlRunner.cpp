@@ -217,19 +217,6 @@ void TSqlRunner::Execute(const QString& jetSql, const TParamList& params,
     }
 }
 
-TResultSet TSqlRunner::Run(const QString& jetSql, const TParamList& params)
-{
-    TResultSet result;
-    Execute(jetSql, params, [&](TStatement& statement, bool writes) {
-        result = statement.FetchAll();
-        for (int i = 0; i < result.Columns.size(); ++i)
-            result.Columns[i].Name = JetColumnName(statement.Handle(), i);
-        if (writes)
-            result.RowsAffected = FDb.Changes();
-    });
-    return result;
-}
-
 QByteArray TSqlRunner::RunFrame(const QString& jetSql, const TParamList& params, qint64 id)
 {
     QByteArray frame;

@@ -25,10 +25,8 @@ public:
         : FDb(db)
     {}
 
-    // Any statement: rows when it yields some, rows affected when it writes.
-    TResultSet Run(const QString& jetSql, const TParamList& params);
-    // The same, answered as the whole "result" frame for request id, rows written as they
-    // are stepped through.
+    // Any statement, answered as the whole "result" frame for request id: rows (written as
+    // they are stepped through) when it yields some, rows affected when it writes.
     QByteArray RunFrame(const QString& jetSql, const TParamList& params, qint64 id);
     // Applies a posted row between "BEGIN TRANSACTION" and "COMMIT".
     TResultSet Post(const TPostRequest& request);
