@@ -1,8 +1,10 @@
 // kivo: the desktop client.
 
+#include "Icons.h"
 #include "MainData.h"
 #include "MainShell.h"
 #include "MemoryTuning.h"
+#include "VersionInfo.h"
 #include "WidgetPrompts.h"
 
 #include <QApplication>
@@ -14,8 +16,9 @@ int main(int argc, char* argv[])
 {
     KeepFreedMemory();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Kivo"_s);
-    QApplication::setApplicationVersion(u"1.0"_s);
+    QApplication::setApplicationName(TVersionInfo::Program().ProductName);
+    QApplication::setApplicationVersion(TVersionInfo::Program().FileVersion);
+    QApplication::setWindowIcon(Icons::Icon(u"Dispatching"_s));
     // The logon dialog and the "Connecting to" window come and go before the main window is
     // shown; the program ends only when the main window says so.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -126,18 +126,24 @@ bool TBaseGeneric::SaveRow(bool quoteKey, const std::function<void()>& makeKey,
 {
     TBusyCursor busy;
     try {
-        if (makeKey)
-            makeKey();
-        if (!Open(true, quoteKey))
-            return false;
-        writeColumns(Query);
-        if (stampAudit)
-            StampAudit();
-        Query.Post();
-        Mode = ModeUnchanged;
-        return true;
+        return PostRow(quoteKey, makeKey, writeColumns, stampAudit);
     } catch (const std::exception& failure) {
         ShowError(failure);
     }
     return false;
+}
+
+bool TBaseGeneric::PostRow(bool quoteKey, const std::function<void()>& makeKey,
+                           const std::function<void(TDBQuery&)>& writeColumns, bool stampAudit)
+{
+    if (makeKey)
+        makeKey();
+    if (!Open(true, quoteKey))
+        return false;
+    writeColumns(Query);
+    if (stampAudit)
+        StampAudit();
+    Query.Post();
+    Mode = ModeUnchanged;
+    return true;
 }

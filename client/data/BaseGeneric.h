@@ -66,6 +66,11 @@ protected:
     // posted; Mode becomes unchanged. A failure is shown and gives false.
     bool SaveRow(bool quoteKey, const std::function<void()>& makeKey,
                  const std::function<void(TDBQuery&)>& writeColumns, bool stampAudit = true);
+    // SaveRow's steps without the hourglass and without showing a failure of the key, the
+    // writing or the post: that failure reaches the caller. A failed Open has been shown and
+    // gives false.
+    bool PostRow(bool quoteKey, const std::function<void()>& makeKey,
+                 const std::function<void(TDBQuery&)>& writeColumns, bool stampAudit = true);
 
 private:
     TRecordContext FContext;

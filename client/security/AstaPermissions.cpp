@@ -35,7 +35,9 @@ int TickedRights(const QTreeWidgetItem& node)
         if (PermissionTree::IsTicked(node, right))
             rights |= RightBit(right);
     }
-    return rights;
+    // A right never set (-1) shows every box ticked, those the object does not allow too;
+    // the server would refuse them.
+    return rights & node.text(PermissionTree::AllowedColumn).toInt();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 class QListWidget;
 class QTreeWidget;
+class QWidget;
 class TPermissions;
 class TPrompts;
 
@@ -102,6 +103,20 @@ public:
     // The list is emptied first.
     virtual void GetGroupMembers(const QString& groupName, QStringList& list) = 0;
     virtual void GetUserGroups(const QString& userName, QStringList& list) = 0;
+
+    // ---- Dialogs ----
+    // Every dialog is modal over `owner` and shown through the prompts; a failure of the
+    // server is shown with its own text and leaves the dialog open.
+    // Users, groups and memberships; a new password typed on its last page is set on OK.
+    void AccountsDialog(QWidget* owner);
+    // Shown again after a refusal, and after OK with nothing typed, until a change is
+    // accepted or the user cancels.
+    void ChangePasswordDialog(QWidget* owner);
+    void WhoIsOnDialog(QWidget* owner);
+    void PermissionsDialog(QWidget* owner);
+    // The name of the user or group added; empty when cancelled or refused by the server.
+    QString AddUserDialog(QWidget* owner);
+    QString AddGroupDialog(QWidget* owner);
 
     // ---- Rights ----
     // The registered objects with the rights each allows, in registration order.

@@ -107,6 +107,10 @@ TMainShell::TMainShell(TMainData& data, TPrompts& prompts, const TPlaces& places
     Timer1.setInterval(1);
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, [this] { ConnectAndLogon(); });
+    Timer2.setObjectName(u"Timer2"_s);
+    Timer2.setInterval(1000);
+    Timer2.setSingleShot(true);
+    connect(&Timer2, &QTimer::timeout, this, [this] { CheckForUpdate(true); });
     FData.SetHost(this);
     FormCreate();
 }
@@ -164,7 +168,7 @@ void TMainShell::FormShow()
     }
     ApplyButtonPermissions();
     LoadDefaultCustomer(userName);
-    // The update check comes with the update window in a later version.
+    Timer2.start();
 }
 
 void TMainShell::FormClose()

@@ -18,6 +18,7 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 class TButtonBar;
+class TCheckUpdateForm;
 class TConnectingForm;
 class TStatusPanel;
 
@@ -98,13 +99,23 @@ public:
     void SaveCommand();
     void CloseCommand();
     // The two security administration items: administrators only.
-    void AdminGate(const QString& caption);
+    // Runs the dialog for members of Admin; others are told they may not.
+    void AdminGate(const std::function<void()>& dialog);
     void RestartServer();
     void QuickSearch(const QString& text);
     // The keys of a quick search's single row: job number and date of a job row, nothing
     // for a customer row.
     static QStringList SingleRowKeys(TDBQuery& tbQuickSearch);
     void LoadDefaultCustomer(const QString& userName);
+    // The Options dialog, modal.
+    void ShowOptions();
+    // The About box, modal.
+    void ShowAbout();
+    // Starts an update check on the update window, created on first use; a silent check says
+    // nothing when there is no update.
+    void CheckForUpdate(bool silent);
+    // Null until the first update check.
+    TCheckUpdateForm* UpdateWindow() const { return FUpdateWindow; }
 
     QMdiArea* const MdiArea;
     TButtonBar* const ButtonBar;
@@ -118,6 +129,8 @@ public:
     QPushButton* Header3 = nullptr;
     // Starts the logon once the message loop runs.
     QTimer Timer1;
+    // The silent update check, once, a second after the window is first shown.
+    QTimer Timer2;
 
 signals:
     // Emitted when the program is to end: logon given up, third rejected login, the main
@@ -167,6 +180,8 @@ private:
     TSettings FSettings;
     TAstaSecurity FLogonDialog;
     QPointer<TConnectingForm> FConnectingForm;
+    // A child of the window: destroyed with it.
+    TCheckUpdateForm* FUpdateWindow = nullptr;
     QString FConnectionName;
     QString FPortText;
     QString FDefaultCustomerID;

@@ -205,13 +205,13 @@ void TMainShell::CloseCommand()
         close();
 }
 
-void TMainShell::AdminGate(const QString& caption)
+void TMainShell::AdminGate(const std::function<void()>& dialog)
 {
     if (!FLogonDialog.UserInGroup(u"Admin"_s)) {
         FPrompts.Warning(NoPermissionMessage());
         return;
     }
-    NotAvailable(caption);
+    dialog();
 }
 
 void TMainShell::RestartServer()

@@ -78,17 +78,16 @@ QMenu* TMainShell::BuildToolsMenu()
     auto* menu = new QMenu(u"&Tools"_s, this);
     QMenu* security = menu->addMenu(u"Sec&urity"_s);
     AddAction(security, u"User and Group &Permissions"_s, {}, {},
-              [this] { AdminGate(u"User and Group Permissions"_s); });
+              [this] { AdminGate([this] { FLogonDialog.PermissionsDialog(this); }); });
     AddAction(security, u"User and Group &Accounts"_s, {}, {},
-              [this] { AdminGate(u"User and Group Accounts"_s); });
+              [this] { AdminGate([this] { FLogonDialog.AccountsDialog(this); }); });
     AddAction(security, u"Change Pa&ssword"_s, {}, {},
-              [this] { NotAvailable(u"Change Password"_s); });
+              [this] { FLogonDialog.ChangePasswordDialog(this); });
     AddAction(security, u"&Who's Logged On"_s, {}, {},
-              [this] { NotAvailable(u"Who's Logged On"_s); });
+              [this] { FLogonDialog.WhoIsOnDialog(this); });
     AddAction(menu, u"Restart Server"_s, {}, {}, [this] { RestartServer(); });
-    AddAction(menu, u"&Options"_s, {}, {}, [this] { NotAvailable(u"Options"_s); });
-    AddAction(menu, u"&Check For Update"_s, {}, {},
-              [this] { NotAvailable(u"Check For Update"_s); });
+    AddAction(menu, u"&Options"_s, {}, {}, [this] { ShowOptions(); });
+    AddAction(menu, u"&Check For Update"_s, {}, {}, [this] { CheckForUpdate(false); });
     return menu;
 }
 
@@ -151,6 +150,6 @@ QMenu* TMainShell::BuildHelpMenu()
     auto* menu = new QMenu(u"&Help"_s, this);
     AddAction(menu, u"&Help Topics"_s, {}, QKeySequence(Qt::Key_F1),
               [this] { NotAvailable(u"Help"_s); });
-    AddAction(menu, u"&About..."_s, {}, {}, [this] { NotAvailable(u"About"_s); });
+    AddAction(menu, u"&About..."_s, {}, {}, [this] { ShowAbout(); });
     return menu;
 }

@@ -231,6 +231,8 @@ private slots:
         QTest::newRow("Insert and Delete") << 15 << u"--ID"_s << 12;
         QTest::newRow("all four") << 15 << u"REID"_s << 15;
         QTest::newRow("object allowing nothing") << 0 << u"R---"_s << -1;
+        // A right never set shows every box ticked; only the allowed ones are stored.
+        QTest::newRow("ticks beyond what is allowed") << 3 << u"REID"_s << 3;
     }
 
     void savePermission()

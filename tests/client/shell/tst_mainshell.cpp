@@ -1,21 +1,28 @@
 // The main window against a real demo server: the logon sequence, the buttons the rights
-// allow, the commands and the quick search.
+// allow, the commands, the quick search and the dialogs of its menus.
 
+#include "About.h"
 #include "BaseFrame.h"
 #include "ButtonBar.h"
+#include "CheckUpdate.h"
 #include "GenericMDIChildForm.h"
 #include "Icons.h"
 #include "LogonDlg.h"
 #include "MainData.h"
 #include "MainShell.h"
+#include "Options.h"
 #include "ScriptedPrompts.h"
 #include "SearchResultList.h"
 #include "StatusPanel.h"
+#include "TestHttpServer.h"
 #include "TestServer.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -31,11 +38,22 @@ namespace {
 
 constexpr int WaitMs = 30000;
 
+// The places of a run in the folder, its settings file prepared to look for updates at
+// `updateLocation` (by default nowhere, so that no test reaches out to the network).
+TMainShell::TPlaces PreparedPlaces(const QTemporaryDir& folder, const QString& updateLocation)
+{
+    TSettings settings(folder.filePath(u"Kivo.ini"_s));
+    settings.Read();
+    settings.DatabaseSettings().UpdateLocation = updateLocation;
+    settings.Write();
+    return {settings.StorePath(), {folder.path()}};
+}
+
 // A data module and a main window over the scripted prompts, with their own settings file
 // and connection list folder.
 struct TShellRun {
-    explicit TShellRun(const QTemporaryDir& folder)
-        : Shell(Data, Prompts, {folder.filePath(u"Kivo.ini"_s), {folder.path()}})
+    explicit TShellRun(const QTemporaryDir& folder, const QString& updateLocation = {})
+        : Shell(Data, Prompts, PreparedPlaces(folder, updateLocation))
     {}
 
     TScriptedPrompts Prompts;
@@ -68,6 +86,32 @@ public:
     }
 };
 
+QAction* MenuAction(TMainShell& shell, const QString& menuCaption, const QString& itemCaption)
+{
+    for (QAction* menuAction : shell.menuBar()->actions()) {
+        if (menuAction->text() != menuCaption || !menuAction->menu())
+            continue;
+        for (QAction* item : menuAction->menu()->actions()) {
+            if (item->text() == itemCaption)
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+// An information page offering the version, with a setup script and its digest.
+QByteArray UpdatePage(const QString& version, const QString& download = {},
+                      const QByteArray& setup = {})
+{
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(setup, QCryptographicHash::Sha256).toHex());
+    return uR"(<META NAME="mxProduct" CONTENT="Kivo">
+<META NAME="mxVersion" CONTENT="%1">
+<META NAME="mxDownload" CONTENT="%2">
+<META NAME="mxSHA256" CONTENT="%3">)"_s.arg(version, download, digest)
+        .toUtf8();
+}
+
 } // namespace
 
 class TestMainShell : public QObject {
@@ -87,8 +131,8 @@ private slots:
     void testConnectionTurnsTheStatusRed();
     void buttons_data();
     void buttons();
-    void adminGate_data();
-    void adminGate();
+    void securityMenu_data();
+    void securityMenu();
     void quickSearch_data();
     void quickSearch();
     void quickSearchHistoryIgnoresCase();
@@ -99,6 +143,11 @@ private slots:
     void restartServer();
     void restartWithThePasswordGoesOfflineAndBack();
     void icons();
+    void menuOpensDialog_data();
+    void menuOpensDialog();
+    void menuCheckForUpdate();
+    void startUpUpdateCheckIsSilent();
+    void updateStartedEndsTheProgram();
 
 private:
     QString Address() const { return u"127.0.0.1:%1"_s.arg(FServer->Port()); }
@@ -313,28 +362,55 @@ void TestMainShell::buttons()
     QVERIFY(!run.Shell.findChild<QToolButton*>(u"ReportingBtn"_s)->isEnabled());
 }
 
-void TestMainShell::adminGate_data()
+// The Sec&urity entries: the two administration dialogs for members of Admin only, the
+// other two for everyone.
+void TestMainShell::securityMenu_data()
 {
     QTest::addColumn<QString>("user");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("member of Admin")
-        << u"Admin"_s << int(TPromptKind::Information)
-        << TMainShell::NotAvailableMessage(u"User and Group Accounts"_s);
-    QTest::newRow("not a member") << u"dispatcher"_s << int(TPromptKind::Warning)
-                                  << u"You don't have permission to access this function."_s;
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("dialogClass"); // empty: refused with the warning
+    QTest::addColumn<QString>("caption");
+    const QString accounts = u"User and Group &Accounts"_s;
+    const QString permissions = u"User and Group &Permissions"_s;
+    QTest::newRow("accounts, Admin")
+        << u"Admin"_s << accounts << u"TUserAndGroupAccountsForm"_s << u"Users and Groups"_s;
+    QTest::newRow("permissions, Admin")
+        << u"Admin"_s << permissions << u"TPermissionsForm"_s << u"User and Group Permissions"_s;
+    QTest::newRow("accounts, not a member")
+        << u"dispatcher"_s << accounts << QString() << QString();
+    QTest::newRow("permissions, not a member")
+        << u"dispatcher"_s << permissions << QString() << QString();
+    QTest::newRow("change password") << u"dispatcher"_s << u"Change Pa&ssword"_s
+                                     << u"TChangePasswordForm"_s << u"Change Password"_s;
+    QTest::newRow("who's on") << u"dispatcher"_s << u"&Who's Logged On"_s << u"TWhosOnForm"_s
+                              << u"Who's Logged On"_s;
 }
 
-void TestMainShell::adminGate()
+void TestMainShell::securityMenu()
 {
     QFETCH(QString, user);
-    QFETCH(int, kind);
-    QFETCH(QString, text);
+    QFETCH(QString, item);
+    QFETCH(QString, dialogClass);
+    QFETCH(QString, caption);
     TShellRun run(*FFolder);
     QVERIFY(LogOn(run, user));
-    run.Prompts.Expect(TPromptKind(kind), text);
-    run.Shell.AdminGate(u"User and Group Accounts"_s);
+    QAction* security = MenuAction(run.Shell, u"&Tools"_s, u"Sec&urity"_s);
+    QVERIFY(security && security->menu());
+    QAction* entry = nullptr;
+    for (QAction* action : security->menu()->actions())
+        entry = action->text() == item ? action : entry;
+    QVERIFY(entry);
+    if (dialogClass.isEmpty())
+        run.Prompts.Expect(TPromptKind::Warning,
+                           u"You don't have permission to access this function."_s);
+    else
+        run.Prompts.AnswerDialog([](QDialog&) { return int(QDialog::Rejected); });
+    entry->trigger();
     QCOMPARE(run.Prompts.PendingAnswers(), 0);
+    if (!dialogClass.isEmpty()) {
+        QCOMPARE(run.Prompts.Shown().last().DialogClass, dialogClass);
+        QCOMPARE(run.Prompts.Shown().last().Text, caption);
+    }
 }
 
 void TestMainShell::quickSearch_data()
@@ -534,6 +610,108 @@ void TestMainShell::icons()
     QCOMPARE(Icons::Names().size(), 20);
     for (const QString& name : {u"ONLINE"_s, u"OFFLINE"_s})
         QCOMPARE(Icons::Pixmap(name, 16).size(), QSize(16, 16));
+}
+
+void TestMainShell::menuOpensDialog_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("dialogClass");
+
+    QTest::newRow("options") << u"&Tools"_s << u"&Options"_s << u"Dispatch Options"_s
+                             << u"TCOptionsForm"_s;
+    QTest::newRow("about") << u"&Help"_s << u"&About..."_s << u"About"_s << u"TAboutForm"_s;
+}
+
+void TestMainShell::menuOpensDialog()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QString, dialogClass);
+    TShellRun run(*FFolder);
+    run.Shell.Timer1.stop();
+    QWidget* parent = nullptr;
+    run.Prompts.AnswerDialog([&](QDialog& dialog) {
+        parent = dialog.parentWidget();
+        return int(QDialog::Rejected);
+    });
+    QAction* action = MenuAction(run.Shell, menu, item);
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(run.Prompts.PendingAnswers(), 0);
+    const TShownPrompt& shown = run.Prompts.Shown().last();
+    QCOMPARE(shown.Text, caption);
+    QCOMPARE(shown.DialogClass, dialogClass);
+    QCOMPARE(parent, &run.Shell);
+}
+
+void TestMainShell::menuCheckForUpdate()
+{
+    TTestHttpServer http;
+    QVERIFY(http.Listen());
+    http.Serve(u"/update.html"_s, UpdatePage(u"1.0.0.0"_s));
+    TShellRun run(*FFolder, http.Url(u"/update.html"_s));
+    run.Shell.Timer1.stop();
+    QCOMPARE(run.Shell.UpdateWindow(), nullptr);
+    QAction* action = MenuAction(run.Shell, u"&Tools"_s, u"&Check For Update"_s);
+    QVERIFY(action);
+    for (int round = 0; round < 2; ++round) {
+        run.Prompts.Expect(TPromptKind::Information, u"You have the latest version available."_s);
+        action->trigger();
+        TCheckUpdateForm* window = run.Shell.UpdateWindow();
+        QVERIFY(window);
+        QCOMPARE(window->parentWidget(), &run.Shell);
+        QCOMPARE(window->RunningVersion(), u"1.0.0.0"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), WaitMs);
+        QCOMPARE(run.Prompts.PendingAnswers(), 0);
+    }
+    QCOMPARE(http.Requests().size(), 2);
+    QCOMPARE(run.Shell.findChildren<TCheckUpdateForm*>().size(), 1);
+}
+
+void TestMainShell::startUpUpdateCheckIsSilent()
+{
+    TTestHttpServer http;
+    QVERIFY(http.Listen());
+    http.Serve(u"/update.html"_s, UpdatePage(u"1.0.0.0"_s));
+    TShellRun run(*FFolder, http.Url(u"/update.html"_s));
+    QVERIFY(!run.Shell.Timer2.isActive());
+    QVERIFY(LogOn(run, u"Admin"_s));
+    QCOMPARE(run.Shell.Timer2.interval(), 1000);
+    QVERIFY(run.Shell.Timer2.isSingleShot());
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.UpdateWindow() && !run.Shell.UpdateWindow()->Busy(), WaitMs);
+    QCOMPARE(http.Requests(), QStringList{u"/update.html"_s});
+    QVERIFY(run.Shell.UpdateWindow()->Silent());
+    QVERIFY(!run.Shell.UpdateWindow()->isVisible());
+    // Only the logon was shown.
+    QCOMPARE(run.Prompts.Shown().size(), 1);
+}
+
+void TestMainShell::updateStartedEndsTheProgram()
+{
+    TTestHttpServer http;
+    QVERIFY(http.Listen());
+    const QByteArray setup = "#!/bin/sh\nexit 0\n";
+    http.Serve(u"/update.html"_s, UpdatePage(u"9.0.0.0"_s, u"/setup.sh"_s, setup));
+    http.Serve(u"/setup.sh"_s, setup);
+    TShellRun run(*FFolder);
+    run.Shell.Timer1.stop();
+    // A first check with nowhere to look creates the window, silently.
+    run.Shell.CheckForUpdate(true);
+    TCheckUpdateForm* window = run.Shell.UpdateWindow();
+    QVERIFY(window);
+    window->SetDownloadFolder(FFolder->path());
+    run.Shell.Settings().DatabaseSettings().UpdateLocation = http.Url(u"/update.html"_s);
+    run.Prompts.Answer(TPromptKind::ConfirmYesNo, TPromptAnswer::Yes);
+    run.Prompts.Answer(TPromptKind::ConfirmYesNo, TPromptAnswer::No);
+    QSignalSpy ended(&run.Shell, &TMainShell::EndRequested);
+    run.Shell.CheckForUpdate(false);
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Ended(), WaitMs);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(run.Prompts.PendingAnswers(), 0);
+    QCOMPARE(run.Shell.UpdateWindow(), window);
 }
 
 QTEST_MAIN(TestMainShell)
