@@ -2,6 +2,7 @@
 
 #include "DBError.h"
 #include "DBQuery.h"
+#include "Named.h"
 #include "Prompts.h"
 #include "SqlQuote.h"
 
@@ -14,17 +15,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-template <typename TWidget>
-TWidget* Named(TWidget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-} // namespace
 
 TItemEditForm::TItemEditForm(TDBQuery& generic, TPrompts& prompts, QWidget* owner)
     : QDialog(owner)
@@ -44,8 +34,10 @@ void TItemEditForm::BuildControls()
     btnDelete = Named(new QPushButton(u"Delete"_s, this), u"btnDelete"_s);
     btnClose = Named(new QPushButton(u"Close"_s, this), u"btnClose"_s);
 
-    // Moving through the list with the keys picks an entry as a click does.
-    connect(edItemList, &QListWidget::currentRowChanged, this, &TItemEditForm::ItemListClick);
+    // Picking goes by the selection, so the entry Qt makes current when the list takes the
+    // focus is not picked; moving with the keys selects, as a click does.
+    connect(edItemList, &QListWidget::itemSelectionChanged, this,
+            [this] { ItemListClick(SelectedRow()); });
     connect(edItem, &QLineEdit::textChanged, this, &TItemEditForm::ItemChange);
     connect(btnDelete, &QPushButton::clicked, this, &TItemEditForm::DeleteClick);
     connect(btnClose, &QPushButton::clicked, this, &TItemEditForm::CloseClick);
@@ -108,8 +100,8 @@ void TItemEditForm::ItemChange(const QString& text)
 {
     if (FFilling)
         return;
-    if (QListWidgetItem* current = edItemList->currentItem())
-        current->setText(text);
+    if (QListWidgetItem* picked = edItemList->item(SelectedRow()))
+        picked->setText(text);
     FModified = true;
 }
 
@@ -123,7 +115,7 @@ bool TItemEditForm::SavePendingEdit()
 
 void TItemEditForm::DeleteClick()
 {
-    QListWidgetItem* current = edItemList->currentItem();
+    QListWidgetItem* current = edItemList->item(SelectedRow());
     if (current == nullptr)
         return;
     const QString text = current->text();
@@ -153,6 +145,12 @@ void TItemEditForm::reject()
     if (FModified)
         SavePendingEdit();
     QDialog::reject();
+}
+
+int TItemEditForm::SelectedRow() const
+{
+    const QList<QListWidgetItem*> picked = edItemList->selectedItems();
+    return picked.isEmpty() ? -1 : edItemList->row(picked.constFirst());
 }
 
 bool TItemEditForm::Execute(const QString& sql)

@@ -45,6 +45,8 @@ private:
     void DeleteClick();
     void CloseClick();
     bool SavePendingEdit();
+    // The picked entry; -1 when none is.
+    int SelectedRow() const;
     // Runs the statement; false (after showing the error) when the server refused it.
     bool Execute(const QString& sql);
     QString TableName() const;

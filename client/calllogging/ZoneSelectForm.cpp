@@ -1,5 +1,7 @@
 #include "ZoneSelectForm.h"
 
+#include "Named.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,13 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int MaxZones = 15;
-
-template <typename TWidget>
-TWidget* Named(TWidget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "SqlQuote.h"
 #include "ZoneSelectForm.h"
 
+#include <QApplication>
 #include <QDialog>
 
 using namespace Qt::Literals::StringLiterals;
@@ -71,7 +72,8 @@ int TBaseJob::CalculateZones()
 
 int TBaseJob::AskZones(int previous)
 {
-    TZoneSelectForm form;
+    // Centred on the window the user is working in.
+    TZoneSelectForm form(QApplication::activeWindow());
     form.SetOriginArea(OriginArea);
     form.SetDestinationArea(DestinationArea);
     form.SetZones(previous);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DBError.h"
+#include "Named.h"
 #include "Prompts.h"
 
 #include <QString>
@@ -15,13 +16,6 @@ class QWidget;
 
 // Small pieces the account and permission dialogs share.
 namespace DialogControls {
-
-template <typename TWidget>
-TWidget* Named(TWidget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 // A caption whose accelerator moves the focus to `buddy`.
 QLabel* BuddyLabel(const QString& caption, QWidget* buddy);

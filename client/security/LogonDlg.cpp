@@ -1,5 +1,7 @@
 #include "LogonDlg.h"
 
+#include "Named.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -59,13 +61,6 @@ QPixmap KeyPicture()
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(6, 13, 6, 6));
     return picture;
-}
-
-template <typename TWidget>
-TWidget* Named(TWidget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
 }
 
 } // namespace

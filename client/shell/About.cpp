@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include "Named.h"
 #include "VersionInfo.h"
 
 #include <QApplication>
@@ -24,13 +25,6 @@ QByteArray ReadMemInfo()
 {
     QFile file(u"/proc/meminfo"_s);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-template <typename TWidget>
-TWidget* Named(TWidget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
 }
 
 } // namespace

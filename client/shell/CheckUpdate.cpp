@@ -64,8 +64,9 @@ TCheckUpdateForm::TCheckUpdateForm(TSettings& settings, TPrompts& prompts, QWidg
     BuildControls();
     connect(btn_Exit, &QPushButton::clicked, this, &TCheckUpdateForm::reject);
     connect(FDownload, &TUpdateDownload::Progress, this, [this](qint64 received, qint64 total) {
-        if (total > 0)
-            ProgressBar->setMaximum(ProgressValue(total));
+        if (total <= 0)
+            return;
+        ProgressBar->setRange(0, ProgressValue(total));
         ProgressBar->setValue(ProgressValue(received));
     });
     connect(FDownload, &TUpdateDownload::Finished, this, &TCheckUpdateForm::DownloadEnded);
@@ -142,6 +143,12 @@ QString TCheckUpdateForm::NoLocationMessage()
     return u"No update location has been set in the options."_s;
 }
 
+QString TCheckUpdateForm::NoChecksumMessage(const QString& address)
+{
+    return u"The update information at %1 publishes no checksum for the setup file, so the update cannot be installed."_s
+        .arg(address);
+}
+
 QString TCheckUpdateForm::ChecksumMismatchMessage(const QString& path)
 {
     return u"The downloaded file %1 does not match the published checksum and has been deleted."_s
@@ -204,6 +211,13 @@ void TCheckUpdateForm::PageArrived()
         End();
         return;
     }
+    // Without a digest the download could never be run: offer nothing.
+    if (FInfo.SHA256.isEmpty()) {
+        if (!FSilent)
+            FPrompts.Error(NoChecksumMessage(FPageAddress));
+        End();
+        return;
+    }
     OfferUpdate();
 }
 
@@ -223,6 +237,7 @@ void TCheckUpdateForm::OfferUpdate()
         return;
     }
     show();
+    // Cancelling the information viewer gives up the update.
     if (FPrompts.ConfirmYesNo(ReadInfoQuestion()) && !ShowPage()) {
         End();
         return;
@@ -240,9 +255,13 @@ void TCheckUpdateForm::BeginDownload()
 {
     const QUrl address = QUrl(FPageAddress).resolved(QUrl(FInfo.Download));
     lbl_File->setText(DownloadingText(address.fileName()));
-    ProgressBar->setValue(0);
-    if (!FDownload->Start(address, SetupFilePath()))
+    // Busy until the size is known.
+    ProgressBar->setRange(0, 0);
+    if (!FDownload->Start(address, SetupFilePath())) {
+        lbl_File->clear();
+        ProgressBar->setRange(0, 1);
         Stop();
+    }
 }
 
 void TCheckUpdateForm::DownloadEnded(bool complete)

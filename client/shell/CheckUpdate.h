@@ -38,6 +38,7 @@ public:
     static QString DownloadingText(const QString& fileName);
     static QString UnreadableMessage(const QString& address);
     static QString NoLocationMessage();
+    static QString NoChecksumMessage(const QString& address);
     static QString ChecksumMismatchMessage(const QString& path);
     static QString NotStartedMessage(const QString& path);
 

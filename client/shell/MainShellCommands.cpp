@@ -207,7 +207,15 @@ void TMainShell::CloseCommand()
 
 void TMainShell::AdminGate(const std::function<void()>& dialog)
 {
-    if (!FLogonDialog.UserInGroup(u"Admin"_s)) {
+    bool administrator = false;
+    try {
+        administrator = FLogonDialog.UserInGroup(FLogonDialog.AdminAccount());
+    } catch (const TDBError& error) {
+        // The question reached no server; the menu item simply does nothing more.
+        FPrompts.Error(error.Message());
+        return;
+    }
+    if (!administrator) {
         FPrompts.Warning(NoPermissionMessage());
         return;
     }

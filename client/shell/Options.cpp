@@ -2,6 +2,7 @@
 
 #include "BgrColour.h"
 #include "ColourPicker.h"
+#include "Named.h"
 #include "Prompts.h"
 #include "Settings.h"
 
@@ -25,13 +26,6 @@ namespace {
 
 // Seconds are stored as milliseconds in an int.
 constexpr int MaxFrequencySeconds = std::numeric_limits<int>::max() / 1000;
-
-template <typename TWidget>
-TWidget* Named(TWidget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 QSpinBox* SpinEditor(const QString& name, int maximum, QWidget* parent)
 {

@@ -80,6 +80,7 @@ private slots:
     void editIsWrittenOnClosing();
     void keyboardOnly_data();
     void keyboardOnly();
+    void nothingPickedOnOpening();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void deletingAnEditedEntryRemovesItsRow_data();
@@ -386,6 +387,21 @@ void TestItemEditForm::keyboardOnly()
     QStringList expected = kind.Entries;
     expected[1] = u"Kim's"_s;
     QCOMPARE(Stored(listType), Sorted(expected));
+}
+
+// The list has the focus and Qt makes its first entry current, but nothing is picked yet:
+// Delete asks nothing and typing changes no entry.
+void TestItemEditForm::nothingPickedOnOpening()
+{
+    const auto form = Open(ltReference);
+    QVERIFY(form);
+    QVERIFY(form->edItem->text().isEmpty());
+    QTest::mouseClick(form->btnDelete, Qt::LeftButton);
+    Type(*form, u"Stray"_s);
+    QTest::mouseClick(form->btnClose, Qt::LeftButton);
+    QCOMPARE(form->Items(), KindOf(ltReference).Entries);
+    QCOMPARE(Stored(ltReference), Sorted(KindOf(ltReference).Entries));
+    QVERIFY(FPrompts->Shown().isEmpty());
 }
 
 void TestItemEditForm::deleteAsksFirst_data()

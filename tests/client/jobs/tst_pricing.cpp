@@ -388,21 +388,26 @@ void TestPricing::statementsQuoteTheirValues()
 
 void TestPricing::failedExceptionLookupIsShown_data()
 {
+    QTest::addColumn<QString>("customer");
     QTest::addColumn<QString>("brokenTable");
     QTest::addColumn<QString>("failingColumn");
     QTest::addColumn<double>("charge");
     QTest::addColumn<double>("redemption");
-    // Customer FLATRE, 4 zones, time frame r.
+    // 4 zones, time frame r.
     QTest::newRow("time frame exceptions: rate exception still used")
-        << u"TimeFrameException"_s << u"tfflatrate"_s << 18.0 << 9.0;
+        << u"FLATRE"_s << u"TimeFrameException"_s << u"tfflatrate"_s << 18.0 << 9.0;
     QTest::newRow("rate exceptions: customer's rates")
-        << u"RateException"_s << u"reflatrate"_s << 15.0 << 7.2;
+        << u"FLATRE"_s << u"RateException"_s << u"reflatrate"_s << 15.0 << 7.2;
+    // The rate exception is looked up even though the per-zone time frame rule then prices.
+    QTest::newRow("rate exceptions: time frame rule still prices")
+        << u"TFBEATS"_s << u"RateException"_s << u"reflatrate"_s << 18.0 << 12.0;
 }
 
 // An office whose exception table cannot be read: the server's message is shown and the job
 // is priced as if there were no such exception.
 void TestPricing::failedExceptionLookupIsShown()
 {
+    QFETCH(QString, customer);
     QFETCH(QString, brokenTable);
     QFETCH(QString, failingColumn);
     QFETCH(double, charge);
@@ -413,7 +418,7 @@ void TestPricing::failedExceptionLookupIsShown()
     QVERIFY2(server.Start(), qPrintable(server.Log()));
     TDBConnection connection;
     QVERIFY(LogOnAdmin(connection, server));
-    const auto job = MakeJob(connection, u"FLATRE"_s);
+    const auto job = MakeJob(connection, customer);
     job->Zones = 4;
     job->TimeFrameID = u"r"_s;
     FPrompts->Expect(TPromptKind::Error);

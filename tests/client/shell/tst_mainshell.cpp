@@ -133,6 +133,7 @@ private slots:
     void buttons();
     void securityMenu_data();
     void securityMenu();
+    void adminEntryWithTheServerGone();
     void quickSearch_data();
     void quickSearch();
     void quickSearchHistoryIgnoresCase();
@@ -411,6 +412,23 @@ void TestMainShell::securityMenu()
         QCOMPARE(run.Prompts.Shown().last().DialogClass, dialogClass);
         QCOMPARE(run.Prompts.Shown().last().Text, caption);
     }
+}
+
+// The membership question fails; its error is shown and the program goes on.
+void TestMainShell::adminEntryWithTheServerGone()
+{
+    TTestServer server;
+    QVERIFY2(server.Start(), qPrintable(server.Log()));
+    TShellRun run(*FFolder);
+    ScriptLogon(run.Prompts, u"Admin"_s, server.Options().AdminPassword,
+                u"127.0.0.1:%1"_s.arg(server.Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online(), WaitMs);
+    QSignalSpy lost(&run.Data.DBConnection, &TDBConnection::Disconnected);
+    server.Kill();
+    QVERIFY(lost.wait(WaitMs));
+    run.Prompts.Expect(TPromptKind::Error);
+    run.Shell.AdminGate([] { QFAIL("the dialog must not open"); });
+    QCOMPARE(run.Prompts.PendingAnswers(), 0);
 }
 
 void TestMainShell::quickSearch_data()

@@ -30,7 +30,7 @@ const QString SetupPath = u"/kivo/setup.sh"_s;
 // Writes its second argument into the file named by its first.
 const QByteArray SetupScript = "#!/bin/sh\nprintf '%s' \"$2\" > \"$1\"\n";
 
-enum class TDigest { Matching, Differing, Missing };
+enum class TDigest { Matching, Differing };
 enum class TInfoFile { NotRead, ReadOk, ReadCancelled };
 
 struct TPage {
@@ -44,6 +44,7 @@ TPage Offering(const QString& version)
 {
     TPage page;
     page.Version = version;
+    page.SHA256 = QString(64, u'a');
     return page;
 }
 
@@ -129,6 +130,8 @@ private slots:
     void download_data();
     void download();
     void downloadErrorLeavesTheWindowOpen();
+    void pageWithoutChecksumOffersNothing_data();
+    void pageWithoutChecksumOffersNothing();
     void unreadablePage_data();
     void unreadablePage();
     void menuStartDuringSilentCheckReports();
@@ -284,8 +287,6 @@ void TestUpdateCheck::download_data()
         << TDigest::Matching << TInfoFile::ReadCancelled << false;
     QTest::newRow("differing digest is deleted")
         << TDigest::Differing << TInfoFile::NotRead << false;
-    QTest::newRow("no published digest is deleted")
-        << TDigest::Missing << TInfoFile::NotRead << false;
 }
 
 void TestUpdateCheck::download()
@@ -298,8 +299,7 @@ void TestUpdateCheck::download()
         QCryptographicHash::hash(SetupScript, QCryptographicHash::Sha256).toHex());
     const QMap<TDigest, QString> digests{
         {TDigest::Matching, hash.toUpper()},
-        {TDigest::Differing, QString(hash).replace(0, 4, u"0000"_s)},
-        {TDigest::Missing, QString()}};
+        {TDigest::Differing, QString(hash).replace(0, 4, u"0000"_s)}};
     TPage page = Offering(u"2.3.0.14"_s);
     page.RunParameters = u"\"%1\" \"second argument\""_s.arg(marker);
     page.SHA256 = digests.value(digest);
@@ -398,6 +398,32 @@ void TestUpdateCheck::unreadablePage_data()
     QTest::newRow("no location, silent") << u"empty"_s << true << QString();
     QTest::newRow("no location, menu")
         << u"empty"_s << false << u"No update location has been set in the options."_s;
+}
+
+void TestUpdateCheck::pageWithoutChecksumOffersNothing_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("silent") << true;
+    QTest::newRow("menu") << false;
+}
+
+void TestUpdateCheck::pageWithoutChecksumOffersNothing()
+{
+    QFETCH(bool, silent);
+    TPage page = Offering(u"2.3.0.14"_s);
+    page.SHA256.clear();
+    FHttp->Serve(PagePath, PageText(page));
+    TUpdateRun run(*FFolder, FHttp->Url(PagePath));
+    if (!silent)
+        run.Prompts.Expect(TPromptKind::Error,
+                           u"The update information at %1 publishes no checksum for the setup "
+                           "file, so the update cannot be installed."_s.arg(FHttp->Url(PagePath)));
+
+    QVERIFY(run.Check(silent));
+    QCOMPARE(run.Prompts.PendingAnswers(), 0);
+    QCOMPARE(run.Prompts.Shown().size(), silent ? 0 : 1);
+    QCOMPARE(FHttp->Requests(), QStringList{PagePath});
+    QCOMPARE(run.EndCalls, 0);
 }
 
 void TestUpdateCheck::unreadablePage()
