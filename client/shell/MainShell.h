@@ -70,9 +70,6 @@ public:
     // True once the program was told to end.
     bool Ended() const { return FEnded; }
     TAstaSecurity& LogonDialog() { return FLogonDialog; }
-    // The jobs quick search found last, until the call logging screen takes them.
-    QStringList FoundJobs() const { return FFoundJobs; }
-    bool FoundJobsArchived() const { return FFoundJobsArchived; }
 
     // ---- IConnectionHost ----
     bool Connecting() const override { return FConnecting; }
@@ -195,6 +192,4 @@ private:
     int FLoginAnswersAtStart = -1;
     bool FShownOnce = false;
     bool FEnded = false;
-    QStringList FFoundJobs;
-    bool FFoundJobsArchived = false;
 };

@@ -2,6 +2,7 @@
 
 #include "BaseFrame.h"
 #include "ButtonBar.h"
+#include "CallLoggingFrame.h"
 #include "DBError.h"
 #include "GenericMDIChildForm.h"
 #include "Icons.h"
@@ -11,6 +12,8 @@
 #include "Permissions.h"
 #include "Prompts.h"
 #include "SearchResultList.h"
+#include "TimeFrameFrame.h"
+#include "ZoneFrame.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -62,18 +65,20 @@ struct TMainShell::TScreenButton {
 const QList<TMainShell::TScreenButton>& TMainShell::ScreenButtons()
 {
     using namespace PermissionObject;
-    // The screens of these buttons come in later versions; their places are kept.
+    // A button without a screen says its screen comes in a later version.
     static const QList<TScreenButton> buttons = {
-        {u"CallLoggingBtn"_s, u"Call Logging"_s, u"CallLogging"_s, MainGroup, CallLogging, nullptr},
+        {u"CallLoggingBtn"_s, u"Call Logging"_s, u"CallLogging"_s, MainGroup, CallLogging,
+         &TCallLoggingFrame::staticMetaObject},
         {u"DispatchingBtn"_s, u"Dispatching"_s, u"Dispatching"_s, MainGroup, Dispatching, nullptr},
         {u"CustomerBtn"_s, u"Customers"_s, u"Customers"_s, MainGroup, Customers, nullptr},
         {u"DriversBtn"_s, u"Drivers"_s, u"Drivers"_s, MainGroup, Drivers, nullptr},
         {u"ReportingBtn"_s, u"Reporting"_s, u"Reporting"_s, MainGroup, Reporting, nullptr, NoTag,
          false},
         {u"RegularsBtn"_s, u"Regulars"_s, u"Regulars"_s, MainGroup, Regulars, nullptr},
-        {u"ZoneBtn"_s, u"Zones"_s, u"Zones"_s, MaintenanceGroup, Zones, nullptr},
+        {u"ZoneBtn"_s, u"Zones"_s, u"Zones"_s, MaintenanceGroup, Zones,
+         &TZoneFrame::staticMetaObject},
         {u"TimeFrameBtn"_s, u"Time Frames"_s, u"TimeFrames"_s, MaintenanceGroup, TimeFrames,
-         nullptr},
+         &TTimeFrameFrame::staticMetaObject},
         {u"InvCustomerBtn"_s, u"Customer"_s, u"InvCustomer"_s, InvoicingGroup, CustomerInvoices,
          nullptr, 0},
         {u"InvDriverBtn"_s, u"Driver"_s, u"InvDriver"_s, InvoicingGroup, DriverInvoices, nullptr,
@@ -170,10 +175,10 @@ TGenericMDIChildForm* TMainShell::OpenWorkScreen(const QMetaObject& screenClass)
 
 void TMainShell::ShowFoundJobs(const QStringList& keys, bool archived)
 {
-    // The call logging screen that shows the job comes in a later version; until then the
-    // found job is only kept.
-    FFoundJobs = keys;
-    FFoundJobsArchived = archived;
+    TGenericMDIChildForm* child = OpenWorkScreen(TCallLoggingFrame::staticMetaObject);
+    if (!child || keys.size() < 2)
+        return;
+    static_cast<TCallLoggingFrame&>(child->Frame()).ShowJob(keys.at(0), keys.at(1), archived);
 }
 
 void TMainShell::RunFind()
@@ -187,8 +192,10 @@ void TMainShell::NewCommand()
         child->New();
         return;
     }
-    if (MdiArea->subWindowList().isEmpty())
-        NotAvailable(u"Call Logging"_s);
+    if (MdiArea->subWindowList().isEmpty()) {
+        if (TGenericMDIChildForm* child = OpenWorkScreen(TCallLoggingFrame::staticMetaObject))
+            child->New();
+    }
 }
 
 void TMainShell::SaveCommand()

@@ -4,9 +4,11 @@
 #include "About.h"
 #include "BaseFrame.h"
 #include "ButtonBar.h"
+#include "CallLoggingFrame.h"
 #include "CheckUpdate.h"
 #include "GenericMDIChildForm.h"
 #include "Icons.h"
+#include "Job.h"
 #include "LogonDlg.h"
 #include "MainData.h"
 #include "MainShell.h"
@@ -140,6 +142,9 @@ private slots:
     void singleCustomerRowOpensNothing();
     void defaultCustomer();
     void oneWindowPerScreenClass();
+    void buttonOpensItsScreen_data();
+    void buttonOpensItsScreen();
+    void newWithNoWindowOpensCallLogging();
     void restartServer_data();
     void restartServer();
     void restartWithThePasswordGoesOfflineAndBack();
@@ -463,22 +468,20 @@ void TestMainShell::quickSearch()
     run.Shell.edQuickSearch->setEditText(text);
     QTest::keyClick(run.Shell.edQuickSearch->lineEdit(), Qt::Key_Return);
     QCOMPARE(run.Prompts.PendingAnswers(), 0);
-    const QStringList found = run.Shell.FoundJobs();
     QCOMPARE(run.Data.tbQuickSearch.ParamByName(u"FindType"_s).AsString(),
              rows == 1 ? u"JobRef"_s : u"JobCustomer"_s);
     QCOMPARE(run.Shell.edQuickSearch->count(), rows == 0 ? 0 : 1);
-    QVERIFY(!run.Shell.FoundJobsArchived());
     if (rows == 0) {
-        QVERIFY(found.isEmpty());
+        QVERIFY(run.Shell.MdiArea->subWindowList().isEmpty());
         return;
     }
-    QCOMPARE(found.size(), 2);
-    if (rows == 1) {
-        QCOMPARE(found.first(), text);
-        QVERIFY(QRegularExpression(u"^\\d\\d/\\d\\d/\\d{4}"_s).match(found.last()).hasMatch());
-    } else {
-        QCOMPARE(found, expected);
-    }
+    // The job found is shown on the call logging screen.
+    auto* child = qobject_cast<TGenericMDIChildForm*>(run.Shell.MdiArea->activeSubWindow());
+    QVERIFY(child);
+    auto* screen = qobject_cast<TCallLoggingFrame*>(&child->Frame());
+    QVERIFY(screen);
+    QCOMPARE(screen->edJobRef->text(), rows == 1 ? text : expected.first());
+    QVERIFY(!screen->Job().TableName.contains(u"Old"_s));
 }
 
 void TestMainShell::quickSearchHistoryIgnoresCase()
@@ -551,6 +554,48 @@ void TestMainShell::oneWindowPerScreenClass()
     run.Shell.CloseCommand();
     QCOMPARE(ended.count(), 1);
     QVERIFY(!run.Shell.isVisible());
+}
+
+void TestMainShell::buttonOpensItsScreen_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("screenClass");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("call logging") << u"CallLoggingBtn"_s << u"TCallLoggingFrame"_s
+                                  << u"Call Logging"_s;
+    QTest::newRow("zones") << u"ZoneBtn"_s << u"TZoneFrame"_s << u"Zones"_s;
+    QTest::newRow("time frames") << u"TimeFrameBtn"_s << u"TTimeFrameFrame"_s
+                                 << u"TimeFrame / Area Zones"_s;
+}
+
+void TestMainShell::buttonOpensItsScreen()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, screenClass);
+    QFETCH(QString, caption);
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, u"Admin"_s));
+    const qsizetype shown = run.Prompts.Shown().size();
+    run.Shell.findChild<QToolButton*>(button)->click();
+    auto* child = qobject_cast<TGenericMDIChildForm*>(run.Shell.MdiArea->activeSubWindow());
+    QVERIFY(child);
+    QCOMPARE(QString::fromUtf8(child->Frame().metaObject()->className()), screenClass);
+    QCOMPARE(child->windowTitle(), caption);
+    QCOMPARE(run.Prompts.Shown().size(), shown);
+}
+
+void TestMainShell::newWithNoWindowOpensCallLogging()
+{
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, u"dispatcher"_s));
+    const qsizetype shown = run.Prompts.Shown().size();
+    run.Shell.NewCommand();
+    auto* child = qobject_cast<TGenericMDIChildForm*>(run.Shell.MdiArea->activeSubWindow());
+    QVERIFY(child);
+    auto* screen = qobject_cast<TCallLoggingFrame*>(&child->Frame());
+    QVERIFY(screen);
+    QCOMPARE(screen->Job().Mode, int(TBaseGeneric::ModeNew));
+    QCOMPARE(run.Prompts.Shown().size(), shown);
 }
 
 void TestMainShell::restartServer_data()

@@ -1,0 +1,469 @@
+#include "CallLoggingFrame.h"
+
+#include "DBError.h"
+#include "DatabaseSettings.h"
+#include "DateNumber.h"
+#include "EditorLook.h"
+#include "FieldValue.h"
+#include "Job.h"
+#include "ListField.h"
+#include "ListFunctions.h"
+#include "MainData.h"
+#include "PermissionObjects.h"
+#include "Permissions.h"
+#include "Prompts.h"
+#include "SearchResultList.h"
+#include "Security.h"
+#include "Settings.h"
+#include "TimeOfDay.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+QString TCallLoggingFrame::NoResultsMessage()
+{
+    return u"Could not find any results with the quick search. Use the find button to do a more "
+           "specific search."_s;
+}
+
+QString TCallLoggingFrame::ReferenceRequiredMessage()
+{
+    return u"You must enter a customer reference."_s;
+}
+
+void TCallLoggingFrame::Initialise()
+{
+    TBaseFrame::Initialise();
+    SetCaption(u"Call Logging"_s);
+    IMainShell& shell = Shell();
+    auto job = std::make_unique<TJob>(
+        TRecordContext{Prompts(),
+                       [&shell] { return shell.Settings().DatabaseSettings().UserName; }},
+        shell.Data());
+    job->SetConnection(&shell.Data().DBConnection);
+    FJob = job.get();
+    Record = std::move(job);
+    FirstField = edCustomer;
+    for (QComboBox* fixedList : {edOriginArea, edDestinationArea, edTimeFrame})
+        BindComboExit(*fixedList);
+    edLocalOnly->setChecked(true);
+    FillAreaLists();
+    FillList(shell.Data().tbTimeFrame, *edTimeFrame, u"TimeFrameID"_s, u"TimeFrame"_s);
+    NewEntry();
+    ApplyLook();
+    lblTest1->setVisible(shell.IsTest());
+    lblTest2->setVisible(shell.IsTest());
+}
+
+void TCallLoggingFrame::FillAreaLists()
+{
+    TMainData& data = Shell().Data();
+    FillList(edLocalOnly->isChecked() ? data.tbLocalArea : data.tbArea, *edOriginArea, u"Zone"_s,
+             u"Area"_s);
+    CopyList(*edOriginArea, *edDestinationArea);
+}
+
+bool TCallLoggingFrame::NewEntry()
+{
+    State = StateClearing;
+    if (DataChanged) {
+        switch (Prompts().ConfirmYesNoCancel(ChangesMadeQuestion())) {
+        case TPromptAnswer::Yes:
+            if (!SaveEntry()) {
+                State = StateIdle;
+                return false;
+            }
+            State = StateClearing;
+            break;
+        case TPromptAnswer::No:
+            break;
+        default:
+            State = StateIdle;
+            return false;
+        }
+    }
+    LastCustomerName = Job().Customer->CustomerName;
+    LastCustomerRef = Job().CustomerRef;
+    Job().ClearJob();
+    Job().Mode = TBaseGeneric::ModeNew;
+    if (FReadOnlyShown)
+        MakeEditable();
+    ClearControls();
+    State = StateClearing;
+    DataChanged = false;
+    CustomerChanged = false;
+    CustomerResolved = false;
+    ShowCallOutCharge();
+    ShowVanHireCharge();
+    edFrom->setChecked(true);
+    edLocalOnly->setChecked(true);
+    edDateIn->setDateTime(edDateIn->minimumDateTime());
+    State = StateIdle;
+    if (const QString name = Shell().DefaultCustomerName(); !name.isEmpty()) {
+        edCustomer->setText(name);
+        SearchForCustomer(edCustomer);
+    }
+    RefreshNoteSize();
+    return false;
+}
+
+bool TCallLoggingFrame::SaveEntry()
+{
+    // The box being left has its exit handler run before the job is gathered.
+    edVanHire->setFocus(Qt::OtherFocusReason);
+    RunPendingExits();
+    if (edDateIn->dateTime() <= edDateIn->minimumDateTime()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        edDateIn->setDateTime(now);
+        edTimeIn->setText(TimeOfDay::TimeText(DateNumber::FromTime(now.time())));
+    }
+    if (!CheckReference())
+        return false;
+    const bool saved = TBaseFrame::SaveEntry();
+    if (saved)
+        NewEntry();
+    return saved;
+}
+
+bool TCallLoggingFrame::CheckReference()
+{
+    if (!edCustomerRef1->currentText().trimmed().isEmpty())
+        return true;
+    edCustomerRef1->setFocus(Qt::OtherFocusReason);
+    Prompts().Warning(ReferenceRequiredMessage());
+    return false;
+}
+
+void TCallLoggingFrame::SearchForCustomer(QObject*)
+{
+    if (!CustomerResolved && !edCustomer->text().isEmpty() && !FindCustomer(edCustomer->text())) {
+        edCustomer->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (CustomerResolved)
+        return;
+    CustomerResolved = true;
+    State = StateLoading;
+    Guarded([this] {
+        edCustomer->setText(Job().Customer->CustomerName);
+        if (Job().JobRef == 0)
+            Job().NewJobRef();
+        edJobRef->setText(QString::number(Job().JobRef));
+        edFullJobRef->setText(Job().FullJobRef());
+        LoadCustomerLists();
+        DefaultAddresses(edCustomer, false);
+        edContact->setText(Job().CustomerContact);
+    });
+    State = StateIdle;
+}
+
+bool TCallLoggingFrame::FindCustomer(const QString& text)
+{
+    TDBQuery& search = Shell().Data().tbQuickSearch;
+    QString customerId;
+    try {
+        search.Close();
+        search.ParamByName(u"SearchText"_s).SetAsString(text);
+        search.ParamByName(u"FindType"_s).SetAsString(u"ActiveCustomer"_s);
+        const bool seesAll = Shell().Security().Permissions().HasPermission(
+            PermissionObject::ViewAllCustomers, TRight::Read);
+        search.ParamByName(u"UserName"_s)
+            .SetAsString(seesAll ? QString() : Shell().Settings().DatabaseSettings().UserName);
+        search.Open();
+        if (search.RecordCount() == 0) {
+            Prompts().Warning(NoResultsMessage());
+            return false;
+        }
+        if (search.RecordCount() == 1) {
+            customerId = search.Field(0).AsString();
+        } else {
+            TSearchResultForm results(search, this);
+            if (Prompts().ShowModal(results) == QDialog::Accepted)
+                customerId = results.SelectedKeys().value(0);
+        }
+        if (customerId.isEmpty())
+            return false;
+        Job().Customer->LoadById(customerId);
+    } catch (const TDBError& failure) {
+        Prompts().Error(failure.Message());
+        return false;
+    }
+    return true;
+}
+
+void TCallLoggingFrame::LoadCustomerLists()
+{
+    TMainData& data = Shell().Data();
+    data.tbCustomerReference.Close();
+    data.tbCustomerReference.ParamByName(u"CustomerID"_s).SetAsString(Job().Customer->ID);
+    FillList(data.tbCustomerReference, *edCustomerRef1, {}, u"Reference"_s);
+    data.tbCustomerAddress.Close();
+    data.tbCustomerAddress.ParamByName(u"CustomerID"_s).SetAsString(Job().Customer->ID);
+    data.tbCustomerAddress.Open();
+    RefreshAddressLists();
+}
+
+void TCallLoggingFrame::RefreshAddressLists()
+{
+    TDBQuery& addresses = Shell().Data().tbCustomerAddress;
+    for (QComboBox* list : {edOriginAddress, edDestinationAddress})
+        FillList(addresses, *list, u"Area"_s, u"Address"_s);
+}
+
+namespace {
+
+// The entry of that text (letter case aside) when there is one, else the text alone.
+void ShowText(QComboBox& combo, const QString& text)
+{
+    const int index = text.isEmpty() ? -1 : combo.findText(text, Qt::MatchFixedString);
+    combo.setCurrentIndex(index);
+    if (index < 0)
+        combo.setEditText(text);
+}
+
+} // namespace
+
+void TCallLoggingFrame::DefaultAddresses(QObject*, bool moveFocus)
+{
+    if (!CustomerChanged)
+        return;
+    const TBaseCustomer& customer = *Job().Customer;
+    const bool from = edFrom->isChecked();
+    const bool to = edTo->isChecked();
+    ShowText(*edOriginAddress, from ? customer.StreetAddress1 : QString());
+    ShowText(*edOriginArea, from ? customer.StreetArea : QString());
+    ShowText(*edDestinationAddress, to ? customer.StreetAddress1 : QString());
+    ShowText(*edDestinationArea, to ? customer.StreetArea : QString());
+    if (moveFocus)
+        (from ? edDestinationAddress : edOriginAddress)->setFocus(Qt::OtherFocusReason);
+}
+
+void TCallLoggingFrame::SetOrientation(QObject* sender)
+{
+    // The box the click took the focus from is done with first.
+    RunPendingExits();
+    DefaultAddresses(sender, true);
+    RefreshNoteSize();
+}
+
+void TCallLoggingFrame::AreasChanged()
+{
+    const int origin = edOriginArea->findText(edOriginArea->currentText(), Qt::MatchFixedString);
+    const int destination =
+        edDestinationArea->findText(edDestinationArea->currentText(), Qt::MatchFixedString);
+    if (edOriginArea->currentText().isEmpty() || edDestinationArea->currentText().isEmpty() ||
+        origin < 0 || destination < 0)
+        return;
+    State = StateLoading;
+    Guarded([&] {
+        TJob& job = Job();
+        job.OriginArea = edOriginArea->itemText(origin);
+        job.DestinationArea = edDestinationArea->itemText(destination);
+        job.OriginZone = TListField::At(*edOriginArea, origin).Key.toInt();
+        job.DestinationZone = TListField::At(*edDestinationArea, destination).Key.toInt();
+        edZones->setText(QString::number(job.CalculateZones()));
+        job.TimeFrameID = job.ZoneTimeFrame();
+        edTimeFrame->setCurrentIndex(edTimeFrame->findText(job.FindTimeFrameText(*edTimeFrame)));
+        job.CalculateCharge();
+        edRedemption->setValue(job.Redemption);
+        edCharge->setValue(job.Charge);
+    });
+    State = StateIdle;
+}
+
+void TCallLoggingFrame::UpdateTotalCost()
+{
+    edTotalCost->setValue(Job().TotalCost());
+}
+
+QString TCallLoggingFrame::NoteSummary() const
+{
+    const QString customer = edCustomer->text();
+    const QString origin = edOriginAddress->currentText();
+    const QString originArea = edOriginArea->currentText();
+    const QString destination = edDestinationAddress->currentText();
+    const QString destinationArea = edDestinationArea->currentText();
+    const QString timeIn = edTimeIn->text();
+    const QString job = edFullJobRef->text();
+    if (edFrom->isChecked())
+        return u"%1 - %2 %3 Time In %4 Job %5"_s.arg(customer, destination, destinationArea, timeIn,
+                                                     job);
+    if (edTo->isChecked())
+        return u"%1 %2 - %3 Time In %4 Job %5"_s.arg(origin, originArea, customer, timeIn, job);
+    return u"%1 %2 - %3 %4 Time In %5 Job %6"_s.arg(origin, originArea, destination,
+                                                    destinationArea, timeIn, job);
+}
+
+void TCallLoggingFrame::RefreshNoteSize()
+{
+    const auto left = NoteLimit - NoteSummary().size() - edNotes->toPlainText().size();
+    lblNoteSize->setText(u"(%1)"_s.arg(left));
+}
+
+void TCallLoggingFrame::ApplyPermissions()
+{
+    const TPermissions& rights = Shell().Security().Permissions();
+    pnlDriver->setVisible(rights.HasPermission(PermissionObject::DriverRedemptions, TRight::Read));
+    const bool ratesFixed = !rights.HasPermission(PermissionObject::CustomerRates, TRight::Edit);
+    edCharge->setReadOnly(ratesFixed);
+    edZones->setReadOnly(ratesFixed);
+    for (QDoubleSpinBox* box : {edCallOutCharge, edVanHireCharge, edWeightCharge})
+        box->setReadOnly(ratesFixed);
+}
+
+void TCallLoggingFrame::ApplyLook()
+{
+    ApplyPermissions();
+    ApplyReadOnlyStyle();
+    // Reached by the mouse only.
+    for (QWidget* control :
+         {static_cast<QWidget*>(edLocalOnly), static_cast<QWidget*>(edSignedFor)})
+        TEditorLook::SetTabStop(*control, false);
+}
+
+namespace {
+
+bool IsOrientationKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers();
+    return (mods & Qt::AltModifier) && (mods & Qt::KeypadModifier) && key.key() >= Qt::Key_1 &&
+           key.key() <= Qt::Key_3;
+}
+
+} // namespace
+
+// Alt with a keypad digit would otherwise go to the radios' mnemonics, which click late;
+// taken as a key press it reaches FrameKeyDown.
+bool TCallLoggingFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride &&
+        IsOrientationKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return TBaseFrame::event(event);
+}
+
+void TCallLoggingFrame::FrameKeyDown(QObject*, int& key, Qt::KeyboardModifiers shift)
+{
+    if (SkipFilledOrigin(key, shift))
+        return;
+    if (!(shift & Qt::AltModifier) || !(shift & Qt::KeypadModifier))
+        return;
+
+    const std::pair<int, QRadioButton*> radios[] = {
+        {Qt::Key_1, edFrom}, {Qt::Key_2, edTo}, {Qt::Key_3, edNeither}};
+    for (const auto& [digit, radio] : radios) {
+        if (key != digit)
+            continue;
+        radio->setFocus(Qt::ShortcutFocusReason);
+        radio->click();
+        key = 0;
+        return;
+    }
+}
+
+// Moving on from the reference when From has filled the origin goes straight to the
+// destination: the origin is done, and leaving it again would look its area up afresh.
+bool TCallLoggingFrame::SkipFilledOrigin(int& key, Qt::KeyboardModifiers shift)
+{
+    const bool movesOn = key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!movesOn || (shift & ~Qt::KeypadModifier) || !edCustomerRef1->hasFocus() ||
+        !edFrom->isChecked() || !CustomerChanged || edOriginAddress->currentText().isEmpty())
+        return false;
+    edDestinationAddress->setFocus(Qt::TabFocusReason);
+    key = 0;
+    return true;
+}
+
+bool TCallLoggingFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edCustomer && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier)) {
+            RepeatLastCustomer();
+            return true;
+        }
+    }
+    return TBaseFrame::eventFilter(watched, event);
+}
+
+void TCallLoggingFrame::RepeatLastCustomer()
+{
+    if (LastCustomerName.isEmpty())
+        return;
+    edCustomer->setText(LastCustomerName);
+    if (LastCustomerRef.isEmpty()) {
+        edCustomerRef1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    edCustomerRef1->setEditText(LastCustomerRef);
+    edDestinationAddress->setFocus(Qt::OtherFocusReason);
+}
+
+void TCallLoggingFrame::SetDetailsEditable(bool editable)
+{
+    for (QGroupBox* band : {pnlJobDetails, pnlFlags, pnlExtraCharges, pnlZoneDetails})
+        SetEditable(band, editable);
+    // The total is always worked out, never typed.
+    edTotalCost->setReadOnly(true);
+    FReadOnlyShown = !editable;
+}
+
+// After an invoiced job the next entry takes input again.
+void TCallLoggingFrame::MakeEditable()
+{
+    SetDetailsEditable(true);
+    for (QRadioButton* radio : {edReady, edAck, edDelivered})
+        radio->setEnabled(true);
+    ApplyLook();
+}
+
+bool TCallLoggingFrame::ShowJob(const QString& jobRef, const QString& dateIn, bool archived)
+{
+    TJob& job = Job();
+    double day = 0;
+    try {
+        day = TimeOfDay::DayOf(
+            FieldValue::Coerced(TValue::Text(dateIn), TFieldType::DateTime).AsFloat());
+    } catch (const TDBError& failure) {
+        Prompts().Error(failure.Message());
+        return false;
+    }
+    State = StateLoading;
+    job.TableName = archived ? u"DispatchesOld"_s : u"DispatchesToday"_s;
+    job.JobRef = jobRef.toInt();
+    job.DateIn = day;
+    const bool loaded = job.Load();
+    if (loaded) {
+        Guarded([this] { LoadCustomerLists(); });
+        ShowRecord();
+        job.Mode = TBaseGeneric::ModeUnchanged;
+    }
+    State = StateLoading;
+    ShowCallOutCharge();
+    ShowVanHireCharge();
+    UpdateTotalCost();
+    CustomerResolved = true;
+    SetDetailsEditable(job.CustomerInvoice.isEmpty());
+    for (QRadioButton* radio : {edReady, edAck, edDelivered})
+        radio->setEnabled(false);
+    ApplyLook();
+    job.Mode = TBaseGeneric::ModeChanged;
+    DataChanged = false;
+    State = StateIdle;
+    RefreshNoteSize();
+    return loaded;
+}

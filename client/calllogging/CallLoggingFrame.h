@@ -1,0 +1,198 @@
+#pragma once
+
+#include "BaseFrame.h"
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QToolButton;
+class TJob;
+
+// "Call Logging": books a job while the customer is on the phone. The customer is found by
+// part of a name, the customer's own address fills the pick-up or delivery end by the
+// orientation, remembered addresses and references are offered, and leaving the destination
+// area prices the job. Saving stamps the time of the call and starts the next entry.
+class TCallLoggingFrame : public TBaseFrame {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TCallLoggingFrame(IMainShell& shell, QWidget* parent = nullptr);
+    ~TCallLoggingFrame() override;
+
+    static QString NoResultsMessage();
+    static QString ReferenceRequiredMessage();
+    // What a call-out job pays the driver.
+    static constexpr double CallOutRedemption = 2.75;
+    static constexpr int NoteLimit = 160;
+
+    void Initialise() override;
+    // Stamps a new job with the moment of saving, insists on a reference, saves and starts
+    // the next entry.
+    bool SaveEntry() override;
+    // Asks about unsaved changes first (Cancel keeps the entry). Always false: there is no
+    // record to show afterwards.
+    bool NewEntry() override;
+    // Alt with keypad 1, 2 or 3 picks the orientation.
+    void FrameKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
+
+    // Shows the job of the reference on the day (a date and time text) from the live or the
+    // archived jobs; an invoiced job is shown read only. False when it could not be loaded.
+    bool ShowJob(const QString& jobRef, const QString& dateIn, bool archived);
+    // Resolves the customer box once per entry: the typed text is searched, and the first
+    // resolving fetches the job reference and the customer's lists.
+    void SearchForCustomer(QObject* sender);
+    void UpdateTotalCost();
+    void SetOrientation(QObject* sender);
+    void ChangeAddress();
+    // Prices the job once both areas are chosen.
+    void AreasChanged();
+    void FillAreaLists();
+    void LoadCustomerLists();
+    // Looks the text up among the active customers and loads the one found or picked.
+    bool FindCustomer(const QString& text);
+    // The customer's street address into the end the orientation gives; only when the
+    // customer was typed in this entry.
+    void DefaultAddresses(QObject* sender, bool moveFocus);
+    void ApplyPermissions();
+    // "(n)": characters left for the notes beside the summary a driver's message carries.
+    void RefreshNoteSize();
+
+    TJob& Job() const { return *FJob; }
+
+    bool CustomerChanged = false;
+    bool CustomerResolved = false;
+    QString LastCustomerName;
+    QString LastCustomerRef;
+
+    QGroupBox* pnlJobReference = nullptr;
+    QGroupBox* pnlDriver = nullptr;
+    QGroupBox* pnlJobTiming = nullptr;
+    QGroupBox* pnlJobDetails = nullptr;
+    QGroupBox* grpOrientation = nullptr;
+    QGroupBox* grpJobStatus = nullptr;
+    QGroupBox* pnlZoneDetails = nullptr;
+    QGroupBox* pnlFlags = nullptr;
+    QGroupBox* pnlExtraCharges = nullptr;
+    QGroupBox* pnlInvoiceDetails = nullptr;
+
+    QLineEdit* edCustomer = nullptr;
+    QAction* actFindCustomer = nullptr;
+    QComboBox* edCustomerRef1 = nullptr;
+    QToolButton* btnEditReference = nullptr;
+    QComboBox* edOriginAddress = nullptr;
+    QComboBox* edOriginArea = nullptr;
+    QToolButton* btnEditAddress1 = nullptr;
+    QComboBox* edDestinationAddress = nullptr;
+    QComboBox* edDestinationArea = nullptr;
+    QToolButton* btnEditAddress2 = nullptr;
+    QCheckBox* edLocalOnly = nullptr;
+    QComboBox* edTimeFrame = nullptr;
+    QLineEdit* edCustomerRef2 = nullptr;
+    QLineEdit* edContact = nullptr;
+    QPlainTextEdit* edNotes = nullptr;
+    QLabel* lblNoteSize = nullptr;
+    QLineEdit* edSignedFor = nullptr;
+    QRadioButton* edFrom = nullptr;
+    QRadioButton* edTo = nullptr;
+    QRadioButton* edNeither = nullptr;
+    QRadioButton* edReady = nullptr;
+    QRadioButton* edAck = nullptr;
+    QRadioButton* edDelivered = nullptr;
+    QDateTimeEdit* edDateIn = nullptr;
+    QLineEdit* edJobRef = nullptr;
+    QLineEdit* edFullJobRef = nullptr;
+    QLabel* lblTest1 = nullptr;
+    QLabel* lblTest2 = nullptr;
+    QLineEdit* edDriver = nullptr;
+    QDoubleSpinBox* edRedemption = nullptr;
+    QLineEdit* edDriverInvoice = nullptr;
+    QLineEdit* edTimeIn = nullptr;
+    QLineEdit* edTimeOut = nullptr;
+    QLineEdit* edTimeAcknowledged = nullptr;
+    QLineEdit* edTimeDelivered = nullptr;
+    QLineEdit* edTimeCancelled = nullptr;
+    QLineEdit* edZones = nullptr;
+    QDoubleSpinBox* edCharge = nullptr;
+    QCheckBox* edCallOut = nullptr;
+    QCheckBox* edVanHire = nullptr;
+    QCheckBox* edCancelled = nullptr;
+    QDoubleSpinBox* edCallOutCharge = nullptr;
+    QDoubleSpinBox* edVanHireCharge = nullptr;
+    QLineEdit* edWeight = nullptr;
+    QDoubleSpinBox* edWeightCharge = nullptr;
+    QDoubleSpinBox* edTotalCost = nullptr;
+    QLineEdit* edCustomerInvoice = nullptr;
+
+protected:
+    // The exit handlers of the customer, reference, address and destination area boxes.
+    void EditorExit(QWidget* sender) override;
+    // Runs now the exit handlers of boxes the focus has just left, which would otherwise run
+    // after the step at hand.
+    void RunPendingExits();
+    // Ctrl+Space in the customer box repeats the previous entry's customer and reference.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // Layout (CallLoggingLayout.cpp).
+    void BuildControls();
+    QGroupBox* BuildJobReference();
+    QGroupBox* BuildDriver();
+    QGroupBox* BuildJobTiming();
+    QGroupBox* BuildJobDetails();
+    QGroupBox* BuildOrientation();
+    QGroupBox* BuildJobStatus();
+    QGroupBox* BuildZoneDetails();
+    QGroupBox* BuildFlags();
+    QGroupBox* BuildExtraCharges();
+    QGroupBox* BuildInvoiceDetails();
+    void SetJobDetailsTabOrder();
+    void ConnectHandlers();
+    void ConnectChargeHandlers();
+
+    // Handlers (CallLoggingHandlers.cpp).
+    void CustomerChange();
+    void TimeFrameChange(int index);
+    void CallOutClick();
+    void VanHireClick();
+    void WeightChange(const QString& text);
+    void ZonesChange();
+    void CancelledClick();
+    void LocalOnlyClick();
+    void ReferenceExit();
+    void AddressExit(QComboBox& address, QComboBox& area, bool& newAddress);
+    void DestinationAreaExit();
+    bool LookupAddressArea(const QString& address, QComboBox& area);
+    bool CheckReference();
+    void RepeatLastCustomer();
+    bool SkipFilledOrigin(int& key, Qt::KeyboardModifiers shift);
+    void EditReferencesClick();
+    void EditAddressesClick();
+    void RefreshAddressLists();
+    void ShowCharges();
+    void ShowCallOutCharge();
+    void ShowVanHireCharge();
+    // Runs a handler's step; a failure of the server is shown and ends the step.
+    void Guarded(const std::function<void()>& step);
+    // SetDataChanged, only for the user's own edits.
+    void MarkModified();
+    bool Idle() const { return State == StateIdle; }
+    QString NoteSummary() const;
+    // Re-applies what permissions and read-only looks decide, and the fixed tab stops.
+    void ApplyLook();
+
+    void SetDetailsEditable(bool editable);
+    void MakeEditable();
+
+    TJob* FJob = nullptr;
+    // The detail bands were made read only for an invoiced job.
+    bool FReadOnlyShown = false;
+};

@@ -1,0 +1,226 @@
+// How a job is shown on, and read back from, the call logging screen's controls.
+#include "BaseFrame.h"
+#include "DateNumber.h"
+#include "Job.h"
+#include "ListField.h"
+#include "TimeOfDay.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+template <typename TControl>
+TControl* Control(QWidget* screen, const QString& name)
+{
+    return screen ? screen->findChild<TControl*>(name) : nullptr;
+}
+
+QString TextOf(QWidget* screen, const QString& name)
+{
+    if (auto* edit = Control<QLineEdit>(screen, name))
+        return edit->text();
+    if (auto* combo = Control<QComboBox>(screen, name))
+        return combo->currentText();
+    if (auto* memo = Control<QPlainTextEdit>(screen, name))
+        return memo->toPlainText();
+    return {};
+}
+
+// A combo box shows the entry of that text when it has one (letter case aside), else the
+// text alone.
+void SetText(QWidget* screen, const QString& name, const QString& text)
+{
+    if (auto* edit = Control<QLineEdit>(screen, name)) {
+        edit->setText(text);
+    } else if (auto* combo = Control<QComboBox>(screen, name)) {
+        const int index = text.isEmpty() ? -1 : combo->findText(text, Qt::MatchFixedString);
+        combo->setCurrentIndex(index);
+        if (index < 0)
+            combo->setEditText(text);
+    } else if (auto* memo = Control<QPlainTextEdit>(screen, name)) {
+        memo->setPlainText(text);
+    }
+}
+
+bool Ticked(QWidget* screen, const QString& name)
+{
+    auto* button = Control<QAbstractButton>(screen, name);
+    return button && button->isChecked();
+}
+
+void SetTicked(QWidget* screen, const QString& name, bool ticked)
+{
+    if (auto* button = Control<QAbstractButton>(screen, name))
+        button->setChecked(ticked);
+}
+
+void SetAmount(QWidget* screen, const QString& name, double amount)
+{
+    if (auto* box = Control<QDoubleSpinBox>(screen, name))
+        box->setValue(amount);
+}
+
+// Sets a work screen's State for the span of one step and brings it back to idle.
+class TLoadingScope {
+public:
+    explicit TLoadingScope(QWidget* screen)
+        : FFrame(qobject_cast<TBaseFrame*>(screen))
+    {
+        if (FFrame)
+            FFrame->State = TBaseFrame::StateLoading;
+    }
+    ~TLoadingScope()
+    {
+        if (FFrame)
+            FFrame->State = TBaseFrame::StateIdle;
+    }
+    TLoadingScope(const TLoadingScope&) = delete;
+    TLoadingScope& operator=(const TLoadingScope&) = delete;
+
+private:
+    TBaseFrame* FFrame;
+};
+
+const QStringList& StatusRadios()
+{
+    static const QStringList radios = {u"edReady"_s, u"edAck"_s, u"edDelivered"_s};
+    return radios;
+}
+
+const QStringList& OrientationRadios()
+{
+    static const QStringList radios = {u"edFrom"_s, u"edTo"_s, u"edNeither"_s};
+    return radios;
+}
+
+// The radio of the status (pending and dispatched both show Ready) is the one enabled,
+// selected and green; an unknown status leaves them as they are.
+void ShowStatus(QWidget* screen, int status)
+{
+    if (status < 0 || status > 3)
+        return;
+    const int shown = status <= 1 ? 0 : status - 1;
+    for (int i = 0; i < StatusRadios().size(); ++i) {
+        auto* radio = Control<QRadioButton>(screen, StatusRadios().at(i));
+        if (!radio)
+            continue;
+        radio->setEnabled(i == shown);
+        if (i != shown)
+            continue;
+        radio->setChecked(true);
+        QPalette palette = radio->palette();
+        palette.setColor(QPalette::WindowText, Qt::darkGreen);
+        radio->setPalette(palette);
+    }
+}
+
+QString WeightText(double kilograms)
+{
+    return QString::asprintf("%g", kilograms);
+}
+
+} // namespace
+
+void TJob::ToScreen(QWidget* screen)
+{
+    const TLoadingScope loading(screen);
+    SetText(screen, u"edJobRef"_s, QString::number(JobRef));
+    SetText(screen, u"edFullJobRef"_s, FullJobRef());
+    if (auto* date = Control<QDateTimeEdit>(screen, u"edDateIn"_s))
+        date->setDateTime(DateNumber::ToDateTime(DateIn));
+    const std::pair<const char16_t*, double> times[] = {{u"edTimeIn", TimeIn},
+                                                        {u"edTimeOut", TimeOut},
+                                                        {u"edTimeAcknowledged", TimeAcknowledged},
+                                                        {u"edTimeDelivered", TimeDelivered},
+                                                        {u"edTimeCancelled", TimeCancelled}};
+    for (const auto& [name, time] : times)
+        SetText(screen, QString::fromUtf16(name), TimeOfDay::TimeText(time));
+    const std::pair<const char16_t*, QString> texts[] = {
+        {u"edDriver", Driver->DriverID()},
+        {u"edDriverInvoice", DriverInvoice},
+        {u"edCustomer", Customer->CustomerName},
+        {u"edCustomerInvoice", CustomerInvoice},
+        {u"edContact", CustomerContact},
+        {u"edCustomerRef1", CustomerRef},
+        {u"edCustomerRef2", CustomerRef2},
+        {u"edOriginAddress", OriginAddress},
+        {u"edOriginArea", OriginArea},
+        {u"edDestinationAddress", DestinationAddress},
+        {u"edDestinationArea", DestinationArea},
+        {u"edWeight", WeightText(Weight)},
+        {u"edZones", QString::number(Zones)},
+        {u"edNotes", Notes},
+        {u"edSignedFor", SignedFor}};
+    if (auto* timeFrame = Control<QComboBox>(screen, u"edTimeFrame"_s)) {
+        const QString text = FindTimeFrameText(*timeFrame);
+        timeFrame->setCurrentIndex(text.isEmpty() ? -1 : timeFrame->findText(text));
+    }
+    for (const auto& [name, text] : texts)
+        SetText(screen, QString::fromUtf16(name), text);
+    const std::pair<const char16_t*, bool> flags[] = {
+        {u"edCancelled", Cancelled}, {u"edCallOut", CallOut}, {u"edVanHire", VanHire}};
+    for (const auto& [name, ticked] : flags)
+        SetTicked(screen, QString::fromUtf16(name), ticked);
+    const std::pair<const char16_t*, double> amounts[] = {{u"edCallOutCharge", CallOutCharge},
+                                                          {u"edVanHireCharge", VanHireCharge},
+                                                          {u"edWeightCharge", WeightCharge},
+                                                          {u"edCharge", Charge},
+                                                          {u"edRedemption", Redemption}};
+    for (const auto& [name, amount] : amounts)
+        SetAmount(screen, QString::fromUtf16(name), amount);
+    ShowStatus(screen, Status);
+    SetTicked(screen, OrientationRadios().at(OrientationCode()), true);
+}
+
+void TJob::FromScreen(QWidget* screen)
+{
+    if (TextOf(screen, u"edJobRef"_s).isEmpty())
+        NewJobRef();
+    if (auto* date = Control<QDateTimeEdit>(screen, u"edDateIn"_s))
+        DateIn = TimeOfDay::DayOf(DateNumber::FromDateTime(date->dateTime()));
+    TimeIn = TimeOfDay::ReadTime(TextOf(screen, u"edTimeIn"_s));
+    CustomerInvoice = TextOf(screen, u"edCustomerInvoice"_s);
+    CustomerContact = TextOf(screen, u"edContact"_s);
+    if (auto* timeFrame = Control<QComboBox>(screen, u"edTimeFrame"_s);
+        timeFrame && !timeFrame->currentText().isEmpty()) {
+        const int index = timeFrame->findText(timeFrame->currentText(), Qt::MatchFixedString);
+        TimeFrameID = TListField::At(*timeFrame, index).Key;
+    }
+    const std::pair<const char16_t*, QString*> texts[] = {
+        {u"edCustomerRef1", &CustomerRef},
+        {u"edCustomerRef2", &CustomerRef2},
+        {u"edOriginAddress", &OriginAddress},
+        {u"edOriginArea", &OriginArea},
+        {u"edDestinationAddress", &DestinationAddress},
+        {u"edDestinationArea", &DestinationArea},
+        {u"edNotes", &Notes},
+        {u"edSignedFor", &SignedFor}};
+    for (const auto& [name, field] : texts)
+        *field = TextOf(screen, QString::fromUtf16(name));
+    Cancelled = Ticked(screen, u"edCancelled"_s);
+    TimeCancelled = TimeOfDay::ReadTime(TextOf(screen, u"edTimeCancelled"_s));
+    for (int code = 0; code < OrientationRadios().size(); ++code) {
+        if (Ticked(screen, OrientationRadios().at(code)))
+            SetOrientationCode(code);
+    }
+}
+
+bool TJob::Validate(QWidget*)
+{
+    if (DateIn == 0 || TimeIn == 0 || JobRef == 0)
+        return false;
+    for (const QString* text : {&Customer->ID, &OriginAddress, &OriginArea, &DestinationAddress,
+                                &DestinationArea, &TimeFrameID, &CustomerContact, &CustomerRef}) {
+        if (text->isEmpty())
+            return false;
+    }
+    return true;
+}
