@@ -443,16 +443,28 @@ bool TCallLoggingFrame::ShowJob(const QString& jobRef, const QString& dateIn, bo
         return false;
     }
     State = StateLoading;
+    const QString previousTable = job.TableName;
+    const int previousJobRef = job.JobRef;
+    const double previousDateIn = job.DateIn;
+    const int previousMode = job.Mode;
     job.TableName = archived ? u"DispatchesOld"_s : u"DispatchesToday"_s;
     job.JobRef = jobRef.toInt();
     job.DateIn = day;
-    const bool loaded = job.Load();
-    if (loaded) {
-        Guarded([this] { LoadCustomerLists(); });
-        ShowRecord();
-        job.Mode = TBaseGeneric::ModeUnchanged;
+    if (!job.Load()) {
+        // The entry on screen stays what it was, and so does the row it saves to.
+        job.TableName = previousTable;
+        job.JobRef = previousJobRef;
+        job.DateIn = previousDateIn;
+        job.Mode = previousMode;
+        State = StateIdle;
+        return false;
     }
+    Guarded([this] { LoadCustomerLists(); });
+    ShowRecord();
+    job.Mode = TBaseGeneric::ModeUnchanged;
     State = StateLoading;
+    // The customer box was not typed in for this job.
+    CustomerChanged = false;
     ShowCallOutCharge();
     ShowVanHireCharge();
     UpdateTotalCost();
@@ -465,5 +477,5 @@ bool TCallLoggingFrame::ShowJob(const QString& jobRef, const QString& dateIn, bo
     DataChanged = false;
     State = StateIdle;
     RefreshNoteSize();
-    return loaded;
+    return true;
 }

@@ -137,6 +137,7 @@ protected:
     // Runs now the exit handlers of boxes the focus has just left, which would otherwise run
     // after the step at hand.
     void RunPendingExits();
+    void TimeFrameExit();
     // Ctrl+Space in the customer box repeats the previous entry's customer and reference.
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;

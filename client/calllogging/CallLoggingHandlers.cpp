@@ -59,10 +59,10 @@ void TCallLoggingFrame::ConnectHandlers()
     for (QComboBox* box : {edOriginAddress, edDestinationAddress, edOriginArea})
         connect(box, &QComboBox::currentTextChanged, this, [this] { ChangeAddress(); });
     connect(edDestinationArea, &QComboBox::currentTextChanged, this, [this] { MarkModified(); });
-    // By text: a name typed in full counts as picking its entry.
-    connect(edTimeFrame, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        TimeFrameChange(text.isEmpty() ? -1 : edTimeFrame->findText(text, Qt::MatchFixedString));
-    });
+    // A pick from the list prices at once; a name typed in full prices when the box is left,
+    // not at every key.
+    connect(edTimeFrame, &QComboBox::activated, this,
+            [this](int index) { TimeFrameChange(index); });
     for (QRadioButton* radio : {edFrom, edTo, edNeither})
         connect(radio, &QRadioButton::clicked, this, [this, radio] { SetOrientation(radio); });
     connect(edLocalOnly, &QCheckBox::toggled, this, [this] { LocalOnlyClick(); });
@@ -246,6 +246,17 @@ void TCallLoggingFrame::EditorExit(QWidget* sender)
         AddressExit(*edDestinationAddress, *edDestinationArea, Job().NewDestinationAddress);
     else if (sender == edDestinationArea)
         DestinationAreaExit();
+    else if (sender == edTimeFrame)
+        TimeFrameExit();
+}
+
+// The typed name of another time frame counts as picking its entry.
+void TCallLoggingFrame::TimeFrameExit()
+{
+    const QString text = edTimeFrame->currentText();
+    const int index = text.isEmpty() ? -1 : edTimeFrame->findText(text, Qt::MatchFixedString);
+    if (index >= 0 && TListField::At(*edTimeFrame, index).Key != Job().TimeFrameID)
+        TimeFrameChange(index);
 }
 
 // A locked list takes no new references, and an empty box has none to remember.

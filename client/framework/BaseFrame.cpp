@@ -190,11 +190,10 @@ bool TBaseFrame::ShowEntry(const QStringList&)
 
 void TBaseFrame::ClearControls()
 {
-    {
-        const TStateScope clearing(State, StateClearing);
-        for (QWidget* editor : Editors())
-            ClearEditor(*editor);
-    }
+    // The focus moves while clearing too, so the box it leaves runs no exit handler.
+    const TStateScope clearing(State, StateClearing);
+    for (QWidget* editor : Editors())
+        ClearEditor(*editor);
     if (FirstField)
         FirstField->setFocus(Qt::OtherFocusReason);
 }

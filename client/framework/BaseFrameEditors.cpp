@@ -191,10 +191,13 @@ bool TBaseFrame::eventFilter(QObject* watched, QEvent* event)
 }
 
 // The exit handlers may ask the user and move the focus back; they run once this focus
-// change is over.
+// change is over. A focus the screen itself moves while it fills, saves or clears (State not
+// idle) is not the user leaving a box, so it runs no handler.
 void TBaseFrame::OnFocusOut(QWidget& editor)
 {
     SetExitColour(&editor);
+    if (State != StateIdle)
+        return;
     QMetaObject::invokeMethod(
         this,
         [this, left = QPointer<QWidget>(&editor)] {

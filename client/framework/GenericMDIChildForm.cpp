@@ -1,6 +1,7 @@
 #include "GenericMDIChildForm.h"
 
 #include "BaseFrame.h"
+#include "DBError.h"
 #include "EditorLook.h"
 #include "MainShellApi.h"
 #include "Prompts.h"
@@ -102,22 +103,36 @@ bool TGenericMDIChildForm::Hosts(const QMetaObject& screenClass) const
     return FFrame->metaObject()->inherits(&screenClass);
 }
 
+// A failure of the server or the connection that a screen leaves to its caller ends here,
+// shown with its own text, instead of escaping the event loop; the command did not succeed.
+bool TGenericMDIChildForm::Guarded(const std::function<bool()>& command)
+{
+    try {
+        return command();
+    } catch (const TDBError& error) {
+        FShell.Prompts().Error(error.Message());
+    }
+    return false;
+}
+
 bool TGenericMDIChildForm::New()
 {
-    if (!FFrame->NewEntry())
-        return false;
-    FFrame->ShowRecord();
-    return true;
+    return Guarded([this] {
+        if (!FFrame->NewEntry())
+            return false;
+        FFrame->ShowRecord();
+        return true;
+    });
 }
 
 bool TGenericMDIChildForm::Save()
 {
-    return FFrame->SaveEntry();
+    return Guarded([this] { return FFrame->SaveEntry(); });
 }
 
 void TGenericMDIChildForm::closeEvent(QCloseEvent* event)
 {
-    if (!FFrame->CloseQuery()) {
+    if (!Guarded([this] { return FFrame->CloseQuery(); })) {
         event->ignore();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QMdiSubWindow>
 #include <QSize>
+#include <functional>
 
 class IMainShell;
 class QKeyEvent;
@@ -47,6 +48,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool Guarded(const std::function<bool()>& command);
     static TBaseFrame* CreateFrame(IMainShell& shell, const QMetaObject& screenClass,
                                    QWidget* parent);
     bool PreviewKey(const QKeyEvent& event);

@@ -72,3 +72,13 @@ bool TTimeFrameFrame::SaveEntry()
 {
     return true;
 }
+
+// The datasets are shared: a row left in edit would be posted, or lost, by their next user.
+bool TTimeFrameFrame::CloseQuery()
+{
+    for (TDBGrid* grid : {grdTimeFrame, grdAreaZone, grdZoneTime}) {
+        if (!grid->Model->PostRow())
+            return false;
+    }
+    return true;
+}

@@ -16,6 +16,8 @@ public:
     // Reopens the time frames, the areas and the zone times, in that order.
     void Initialise() override;
     bool SaveEntry() override;
+    // A row still being edited is posted first; a refused post keeps the window open.
+    bool CloseQuery() override;
 
     TDBGrid* grdTimeFrame;
     TDBGridView* tvTimeFrame;

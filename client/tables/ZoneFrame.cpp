@@ -140,6 +140,11 @@ bool TZoneFrame::SaveEntry()
     for (const TZoneEntry& entry : FPending->Entries())
         WriteEntry(entry);
     FPending->Clear();
+    // The shared dataset goes back to plain reading for its next user.
+    TDBQuery& row = Shell().Data().tbGeneric;
+    row.Close();
+    row.SetPrimeFields({});
+    row.SetUpdateTable({});
     return true;
 }
 
@@ -189,7 +194,13 @@ void TZoneFrame::ApplyBtnClick()
     if (!FPending->IsEmpty()) {
         switch (Prompts().ConfirmYesNoCancel(ChangesMadeQuestion())) {
         case TPromptAnswer::Yes:
-            SaveEntry();
+            try {
+                SaveEntry();
+            } catch (const TDBError& error) {
+                // The row could not be selected; the pending list stays as it was.
+                Prompts().Error(error.Message());
+                return;
+            }
             break;
         case TPromptAnswer::No:
             FPending->Clear();
@@ -199,7 +210,11 @@ void TZoneFrame::ApplyBtnClick()
             return;
         }
     }
-    TDBQuery& zones = Shell().Data().tbZone;
-    zones.Close();
-    zones.Open();
+    try {
+        TDBQuery& zones = Shell().Data().tbZone;
+        zones.Close();
+        zones.Open();
+    } catch (const TDBError& error) {
+        Prompts().Error(error.Message());
+    }
 }

@@ -134,6 +134,8 @@ private slots:
     void driverBandFollowsRight_data();
     void driverBandFollowsRight();
     void typedTimeFrameReprices();
+    void orientationLeavesShownJobAfterTypedCustomer();
+    void newEntryFromAnEditedBoxStartsUnchanged();
     void cancellingAndRestoring();
     void weightCharges();
     void f4ResolvesCustomer();
@@ -358,6 +360,30 @@ void TestCallLogging::orientationLeavesShownJob()
     QCOMPARE(F->edOriginAddress->currentText(), u"1 Pier Rd"_s);
     QCOMPARE(F->edDestinationAddress->currentText(), u"3 Known St"_s);
     QCOMPARE(F->edDestinationArea->currentText(), u"Harbour"_s);
+}
+
+// A customer typed before the job was shown is not this job's: its address stays.
+void TestCallLogging::orientationLeavesShownJobAfterTypedCustomer()
+{
+    EnterCustomer(u"Plain"_s);
+    QVERIFY(F->ShowJob(u"901"_s, ShownDay, false));
+    QTest::mouseClick(F->edTo, Qt::LeftButton, {}, QPoint(5, F->edTo->height() / 2));
+    QCOMPARE(F->edOriginAddress->currentText(), u"1 Pier Rd"_s);
+    QCOMPARE(F->edDestinationAddress->currentText(), u"3 Known St"_s);
+}
+
+// New from a box whose exit handler would mark the entry changed leaves a fresh entry
+// unchanged.
+void TestCallLogging::newEntryFromAnEditedBoxStartsUnchanged()
+{
+    PricePlainJob();
+    Focus(F->edDestinationArea);
+    FShell->ScriptedPrompts.Answer(TPromptKind::ConfirmYesNoCancel, TPromptAnswer::No,
+                                   TBaseFrame::ChangesMadeQuestion());
+    F->NewEntry();
+    QCoreApplication::processEvents();
+    QVERIFY(!F->DataChanged);
+    QVERIFY(!F->Job().NewDestinationAddress);
 }
 
 void TestCallLogging::leavingDestinationAreaPrices_data()
@@ -636,7 +662,13 @@ void TestCallLogging::PricePlainJob()
 void TestCallLogging::typedTimeFrameReprices()
 {
     PricePlainJob();
-    TypeAndTab(F->edTimeFrame, u"standard"_s);
+    const QString before = F->Job().TimeFrameID;
+    // Typing reprices nothing until the box is left.
+    Focus(F->edTimeFrame);
+    F->edTimeFrame->clearEditText();
+    QTest::keyClicks(F->edTimeFrame, u"standard"_s);
+    QCOMPARE(F->Job().TimeFrameID, before);
+    Tab(F->edTimeFrame);
     QCOMPARE(F->Job().TimeFrameID, u"s"_s);
     QCOMPARE(F->edCharge->value(), 12.0);
     QCOMPARE(F->edRedemption->value(), 5.76);

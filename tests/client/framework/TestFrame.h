@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseFrame.h"
+#include "DBError.h"
 #include "Generic.h"
 
 #include <QAction>
@@ -38,6 +39,8 @@ public:
     bool Save() override
     {
         Calls << u"Save"_s;
+        if (SaveThrows)
+            throw TDBError(u"The connection to the server was lost."_s);
         return SaveResult;
     }
     void NewRecord() override
@@ -49,6 +52,8 @@ public:
     bool ValidateResult = true;
     bool LoadResult = true;
     bool SaveResult = true;
+    // Save fails as the data layer does when the server is gone.
+    bool SaveThrows = false;
     // What ToScreen puts into the name box.
     QString Name;
     QStringList Calls;

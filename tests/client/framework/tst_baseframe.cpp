@@ -111,6 +111,7 @@ class TestBaseFrame : public QObject {
 private slots:
     void init();
     void cleanup();
+    void failureLeftToTheCallerIsShown();
 
     void childWindowHostsInitialisedScreen();
     void childWindowFindsScreenByClass();
@@ -196,6 +197,16 @@ void TestBaseFrame::Focus(QWidget* control) const
 {
     control->setFocus(Qt::OtherFocusReason);
     QVERIFY(control->hasFocus());
+}
+
+// F9 saves through the child window, which shows what the record's save let through.
+void TestBaseFrame::failureLeftToTheCallerIsShown()
+{
+    FFrame->FakeRecord().SaveThrows = true;
+    Prompts().Expect(TPromptKind::Error, u"The connection to the server was lost."_s);
+    QVERIFY(!FChild->Save());
+    QCOMPARE(Prompts().PendingAnswers(), 0);
+    QVERIFY(FChild->isVisible());
 }
 
 void TestBaseFrame::childWindowHostsInitialisedScreen()

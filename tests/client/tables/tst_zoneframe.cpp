@@ -315,7 +315,9 @@ void TestZoneFrame::refusedEntryReportedOthersWritten()
     QCOMPARE(FShell->ScriptedPrompts.PendingAnswers(), 0);
     QCOMPARE(ZonesTable(), (QStringList{u"2|1|2"_s, u"4|2|7"_s}));
     QVERIFY(FFrame->Pending().IsEmpty());
-    QCOMPARE(FShell->FData.tbGeneric.State(), TDatasetState::Browse);
+    // The shared dataset is left closed, with nothing of this screen's posting set up.
+    QCOMPARE(FShell->FData.tbGeneric.State(), TDatasetState::Inactive);
+    QVERIFY(FShell->FData.tbGeneric.UpdateTable().isEmpty());
 }
 
 void TestZoneFrame::closeWithPendingChanges_data()
