@@ -279,6 +279,9 @@ void TCallLoggingFrame::AreasChanged()
         job.CalculateCharge();
         edRedemption->setValue(job.Redemption);
         edCharge->setValue(job.Charge);
+        // The charge's own handler is held off here, and the total quoted to the caller
+        // must not stay at the old price.
+        UpdateTotalCost();
     });
     State = StateIdle;
 }

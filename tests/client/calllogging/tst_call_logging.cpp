@@ -421,6 +421,7 @@ void TestCallLogging::leavingDestinationAreaPrices()
     QCOMPARE(F->edCharge->value(), charge);
     QCOMPARE(F->edRedemption->value(), redemption);
     QCOMPARE(F->Job().Charge, charge);
+    QCOMPARE(F->edTotalCost->value(), charge);
     QVERIFY(F->DataChanged);
 }
 
