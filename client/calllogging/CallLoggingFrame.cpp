@@ -1,5 +1,6 @@
 #include "CallLoggingFrame.h"
 
+#include "CustomerLookup.h"
 #include "DBError.h"
 #include "DatabaseSettings.h"
 #include "DateNumber.h"
@@ -12,7 +13,6 @@
 #include "PermissionObjects.h"
 #include "Permissions.h"
 #include "Prompts.h"
-#include "SearchResultList.h"
 #include "Security.h"
 #include "Settings.h"
 #include "TimeOfDay.h"
@@ -34,8 +34,7 @@ using namespace Qt::Literals::StringLiterals;
 
 QString TCallLoggingFrame::NoResultsMessage()
 {
-    return u"Could not find any results with the quick search. Use the find button to do a more "
-           "specific search."_s;
+    return CustomerLookup::NoResultsMessage();
 }
 
 QString TCallLoggingFrame::ReferenceRequiredMessage()
@@ -48,10 +47,7 @@ void TCallLoggingFrame::Initialise()
     TBaseFrame::Initialise();
     SetCaption(u"Call Logging"_s);
     IMainShell& shell = Shell();
-    auto job = std::make_unique<TJob>(
-        TRecordContext{Prompts(),
-                       [&shell] { return shell.Settings().DatabaseSettings().UserName; }},
-        shell.Data());
+    auto job = std::make_unique<TJob>(RecordContext(), shell.Data());
     job->SetConnection(&shell.Data().DBConnection);
     FJob = job.get();
     Record = std::move(job);
@@ -171,36 +167,11 @@ void TCallLoggingFrame::SearchForCustomer(QObject*)
 
 bool TCallLoggingFrame::FindCustomer(const QString& text)
 {
-    TDBQuery& search = Shell().Data().tbQuickSearch;
-    QString customerId;
-    try {
-        search.Close();
-        search.ParamByName(u"SearchText"_s).SetAsString(text);
-        search.ParamByName(u"FindType"_s).SetAsString(u"ActiveCustomer"_s);
-        const bool seesAll = Shell().Security().Permissions().HasPermission(
-            PermissionObject::ViewAllCustomers, TRight::Read);
-        search.ParamByName(u"UserName"_s)
-            .SetAsString(seesAll ? QString() : Shell().Settings().DatabaseSettings().UserName);
-        search.Open();
-        if (search.RecordCount() == 0) {
-            Prompts().Warning(NoResultsMessage());
-            return false;
-        }
-        if (search.RecordCount() == 1) {
-            customerId = search.Field(0).AsString();
-        } else {
-            TSearchResultForm results(search, this);
-            if (Prompts().ShowModal(results) == QDialog::Accepted)
-                customerId = results.SelectedKeys().value(0);
-        }
-        if (customerId.isEmpty())
-            return false;
-        Job().Customer->LoadById(customerId);
-    } catch (const TDBError& failure) {
-        Prompts().Error(failure.Message());
-        return false;
-    }
-    return true;
+    const bool seesAll = Shell().Security().Permissions().HasPermission(
+        PermissionObject::ViewAllCustomers, TRight::Read);
+    return CustomerLookup::QuickFind(
+        Shell().Data(), Prompts(), this, text, u"ActiveCustomer"_s,
+        seesAll ? QString() : Shell().Settings().DatabaseSettings().UserName, *Job().Customer);
 }
 
 void TCallLoggingFrame::LoadCustomerLists()
@@ -222,32 +193,18 @@ void TCallLoggingFrame::RefreshAddressLists()
         FillList(addresses, *list, u"Area"_s, u"Address"_s);
 }
 
-namespace {
-
-// The entry of that text (letter case aside) when there is one, else the text alone.
-void ShowText(QComboBox& combo, const QString& text)
-{
-    const int index = text.isEmpty() ? -1 : combo.findText(text, Qt::MatchFixedString);
-    combo.setCurrentIndex(index);
-    if (index < 0)
-        combo.setEditText(text);
-}
-
-} // namespace
-
 void TCallLoggingFrame::DefaultAddresses(QObject*, bool moveFocus)
 {
     if (!CustomerChanged)
         return;
-    const TBaseCustomer& customer = *Job().Customer;
-    const bool from = edFrom->isChecked();
-    const bool to = edTo->isChecked();
-    ShowText(*edOriginAddress, from ? customer.StreetAddress1 : QString());
-    ShowText(*edOriginArea, from ? customer.StreetArea : QString());
-    ShowText(*edDestinationAddress, to ? customer.StreetAddress1 : QString());
-    ShowText(*edDestinationArea, to ? customer.StreetArea : QString());
+    const TJobOrientation orientation = edFrom->isChecked() ? TJobOrientation::From
+                                        : edTo->isChecked() ? TJobOrientation::To
+                                                            : TJobOrientation::Neither;
+    QComboBox& next = CustomerLookup::ShowCustomerAddress(
+        orientation, *Job().Customer,
+        {*edOriginAddress, *edOriginArea, *edDestinationAddress, *edDestinationArea});
     if (moveFocus)
-        (from ? edDestinationAddress : edOriginAddress)->setFocus(Qt::OtherFocusReason);
+        next.setFocus(Qt::OtherFocusReason);
 }
 
 void TCallLoggingFrame::SetOrientation(QObject* sender)

@@ -181,11 +181,6 @@ private:
     void ShowCharges();
     void ShowCallOutCharge();
     void ShowVanHireCharge();
-    // Runs a handler's step; a failure of the server is shown and ends the step.
-    void Guarded(const std::function<void()>& step);
-    // SetDataChanged, only for the user's own edits.
-    void MarkModified();
-    bool Idle() const { return State == StateIdle; }
     QString NoteSummary() const;
     // Re-applies what permissions and read-only looks decide, and the fixed tab stops.
     void ApplyLook();

@@ -36,21 +36,6 @@ QString TimeNow()
 
 } // namespace
 
-void TCallLoggingFrame::Guarded(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const TDBError& failure) {
-        Prompts().Error(failure.Message());
-    }
-}
-
-void TCallLoggingFrame::MarkModified()
-{
-    if (Idle())
-        SetDataChanged();
-}
-
 void TCallLoggingFrame::ConnectHandlers()
 {
     connect(actFindCustomer, &QAction::triggered, this, [this] { SearchForCustomer(edCustomer); });

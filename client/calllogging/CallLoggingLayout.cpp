@@ -1,6 +1,8 @@
 // The controls of the call logging screen and how they are laid out and bound.
 #include "CallLoggingFrame.h"
 
+#include "FormControls.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,31 +20,9 @@
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace FormControls;
 
 namespace {
-
-template <typename TControl>
-TControl* Named(TControl* control, const QString& name)
-{
-    control->setObjectName(name);
-    return control;
-}
-
-QLineEdit* LineEdit(QWidget* parent, const QString& name, bool readOnly = false)
-{
-    auto* edit = Named(new QLineEdit(parent), name);
-    edit->setReadOnly(readOnly);
-    return edit;
-}
-
-QComboBox* ComboBox(QWidget* parent, const QString& name)
-{
-    auto* combo = Named(new QComboBox(parent), name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setMinimumContentsLength(12);
-    return combo;
-}
 
 QDoubleSpinBox* Currency(QWidget* parent, const QString& name)
 {
@@ -59,21 +39,6 @@ QToolButton* EditButton(QWidget* parent, const QString& name, const QString& hin
     button->setText(u"..."_s);
     button->setToolTip(hint);
     return button;
-}
-
-// Label and control in the next row of a two-column grid.
-void AddRow(QGridLayout& grid, const QString& label, QWidget* control, int span = 1)
-{
-    const int row = grid.rowCount();
-    auto* caption = new QLabel(label, control->parentWidget());
-    caption->setBuddy(control);
-    grid.addWidget(caption, row, 0);
-    grid.addWidget(control, row, 1, 1, span);
-}
-
-QGroupBox* Band(QWidget* parent, const QString& name, const QString& title)
-{
-    return Named(new QGroupBox(title, parent), name);
 }
 
 QLabel* TestLabel(QWidget* parent, const QString& name)

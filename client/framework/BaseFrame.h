@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -90,6 +91,14 @@ public:
     bool ListKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
     // Marks the entry changed, and the record too unless it is new; only while State is idle.
     void SetDataChanged();
+    // SetDataChanged for the user's own edits: outside idle it leaves DataChanged alone.
+    void MarkModified();
+    bool Idle() const { return State == StateIdle; }
+    // Runs a handler's step; a failure of the server is shown with its own text and ends the
+    // step.
+    void Guarded(const std::function<void()>& step);
+    // What the screen's record needs: the prompts and the logged-on user's name.
+    TRecordContext RecordContext();
 
     void WatchEditor(QWidget& editor);
     void WatchEditors();

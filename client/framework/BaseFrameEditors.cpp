@@ -1,10 +1,13 @@
 // The handlers the frame runs for its editors: colours, the list check, F4 and change
 // tracking.
 #include "BaseFrame.h"
+#include "DBError.h"
+#include "DatabaseSettings.h"
 
 #include "EditorLook.h"
 #include "ListFunctions.h"
 #include "Prompts.h"
+#include "Settings.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -120,6 +123,27 @@ void TBaseFrame::SetDataChanged()
     DataChanged = State == StateIdle;
     if (DataChanged && Record && Record->Mode != TBaseGeneric::ModeNew)
         Record->Mode = TBaseGeneric::ModeChanged;
+}
+
+void TBaseFrame::MarkModified()
+{
+    if (Idle())
+        SetDataChanged();
+}
+
+void TBaseFrame::Guarded(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const TDBError& failure) {
+        Prompts().Error(failure.Message());
+    }
+}
+
+TRecordContext TBaseFrame::RecordContext()
+{
+    IMainShell& shell = Shell();
+    return {Prompts(), [&shell] { return shell.Settings().DatabaseSettings().UserName; }};
 }
 
 void TBaseFrame::WatchEditor(QWidget& editor)

@@ -1,29 +1,15 @@
 #include "DBGridModel.h"
 
 #include "DBQuery.h"
+#include "DateNumber.h"
 #include "Prompts.h"
 
 #include <QDateTime>
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-constexpr qint64 MsPerDay = 86400000;
-
-QDateTime FromDays(double days)
-{
-    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
-    return base.addMSecs(static_cast<qint64>(std::llround(days * MsPerDay)));
-}
-
-double ToDays(const QDateTime& moment)
-{
-    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
-    return static_cast<double>(base.msecsTo(moment)) / MsPerDay;
-}
 
 bool HasDate(const QString& format)
 {
@@ -66,7 +52,7 @@ bool DaysOf(const QVariant& value, const QString& format, double* days)
     }
     if (!moment.isValid())
         return false;
-    *days = ToDays(moment);
+    *days = DateNumber::FromDateTime(moment);
     return true;
 }
 
@@ -76,11 +62,14 @@ bool IsNumber(TFieldType type)
            type == TFieldType::DateTime || type == TFieldType::Bool;
 }
 
-// Nulls first, numbers by value, texts without regard to case.
+// Nulls first, no before yes (a stored yes is -1), numbers by value, texts without regard
+// to case.
 bool Less(const TValue& a, const TValue& b)
 {
     if (a.IsNull() || b.IsNull())
         return a.IsNull() && !b.IsNull();
+    if (a.Type() == TFieldType::Bool && b.Type() == TFieldType::Bool)
+        return !a.AsBool() && b.AsBool();
     if (IsNumber(a.Type()) && IsNumber(b.Type()))
         return a.AsFloat() < b.AsFloat();
     return a.AsString().compare(b.AsString(), Qt::CaseInsensitive) < 0;
@@ -124,10 +113,11 @@ int TDBGridModel::ColumnOf(const QString& fieldName) const
     return -1;
 }
 
-void TDBGridModel::SetSortColumn(int column)
+void TDBGridModel::SetSortColumn(int column, Qt::SortOrder order)
 {
     beginResetModel();
     FSortColumn = column;
+    FSortOrder = order;
     BuildOrder();
     endResetModel();
 }
@@ -257,8 +247,9 @@ QVariant TDBGridModel::Value(const QModelIndex& index, int role) const
     case TFieldType::Float:
         return value.AsFloat();
     case TFieldType::DateTime:
-        return role == Qt::DisplayRole ? QVariant(FromDays(value.AsFloat()).toString(format))
-                                       : EditValue(FromDays(value.AsFloat()), format);
+        return role == Qt::DisplayRole
+                   ? QVariant(DateNumber::ToDateTime(value.AsFloat()).toString(format))
+                   : EditValue(DateNumber::ToDateTime(value.AsFloat()), format);
     default:
         return value.AsString();
     }
@@ -383,8 +374,11 @@ void TDBGridModel::BuildOrder()
         FSortColumn >= 0 && FSortColumn < FColumns.size() ? FieldIndex(FSortColumn) : -1;
     if (field < 0)
         return;
-    std::stable_sort(FOrder.begin(), FOrder.end(), [this, field](int a, int b) {
-        return Less(FDataset.Row(a).at(field), FDataset.Row(b).at(field));
+    const bool descending = FSortOrder == Qt::DescendingOrder;
+    std::stable_sort(FOrder.begin(), FOrder.end(), [this, field, descending](int a, int b) {
+        const TValue& first = FDataset.Row(a).at(field);
+        const TValue& second = FDataset.Row(b).at(field);
+        return descending ? Less(second, first) : Less(first, second);
     });
 }
 

@@ -37,9 +37,11 @@ public:
     // The column showing the field (letter case aside); -1 when none does.
     int ColumnOf(const QString& fieldName) const;
 
-    // Shows the rows sorted ascending on the column's values; -1 keeps the dataset's order.
-    void SetSortColumn(int column);
+    // Shows the rows sorted on the column's values, in the order given; -1 keeps the
+    // dataset's order.
+    void SetSortColumn(int column, Qt::SortOrder order = Qt::AscendingOrder);
     int SortColumn() const { return FSortColumn; }
+    Qt::SortOrder SortOrder() const { return FSortOrder; }
 
     void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
     bool ReadOnly() const { return FReadOnly; }
@@ -100,6 +102,7 @@ private:
     QList<TDBGridColumn> FColumns;
     QList<int> FOrder; // dataset row of each grid row
     int FSortColumn = -1;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
     bool FReadOnly = false;
     bool FTouched = false; // the user changed the row being edited
 };

@@ -146,5 +146,5 @@ void TDBGridView::ShowSortIndicator()
     const int column = FModel ? FModel->SortColumn() : -1;
     horizontalHeader()->setSortIndicatorShown(column >= 0);
     if (column >= 0)
-        horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+        horizontalHeader()->setSortIndicator(column, FModel->SortOrder());
 }

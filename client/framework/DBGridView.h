@@ -6,7 +6,8 @@ class TDBGridModel;
 
 // The table view of a dataset grid. Leaving a row posts it (a refused post keeps the user on
 // the row); Enter posts the row, Escape drops its edits, Ctrl+Delete deletes it after asking and
-// Insert adds a new row at the end. Shows the model's sort column with an ascending indicator.
+// Insert adds a new row at the end. Shows the model's sort column and order with the header's
+// indicator.
 class TDBGridView : public QTableView {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 #include "BaseFrame.h"
 #include "DateNumber.h"
 #include "Job.h"
-#include "ListField.h"
+#include "ScreenControls.h"
 #include "TimeOfDay.h"
 
 #include <QCheckBox>
@@ -15,52 +15,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+using namespace ScreenControls;
+
 namespace {
-
-template <typename TControl>
-TControl* Control(QWidget* screen, const QString& name)
-{
-    return screen ? screen->findChild<TControl*>(name) : nullptr;
-}
-
-QString TextOf(QWidget* screen, const QString& name)
-{
-    if (auto* edit = Control<QLineEdit>(screen, name))
-        return edit->text();
-    if (auto* combo = Control<QComboBox>(screen, name))
-        return combo->currentText();
-    if (auto* memo = Control<QPlainTextEdit>(screen, name))
-        return memo->toPlainText();
-    return {};
-}
-
-// A combo box shows the entry of that text when it has one (letter case aside), else the
-// text alone.
-void SetText(QWidget* screen, const QString& name, const QString& text)
-{
-    if (auto* edit = Control<QLineEdit>(screen, name)) {
-        edit->setText(text);
-    } else if (auto* combo = Control<QComboBox>(screen, name)) {
-        const int index = text.isEmpty() ? -1 : combo->findText(text, Qt::MatchFixedString);
-        combo->setCurrentIndex(index);
-        if (index < 0)
-            combo->setEditText(text);
-    } else if (auto* memo = Control<QPlainTextEdit>(screen, name)) {
-        memo->setPlainText(text);
-    }
-}
-
-bool Ticked(QWidget* screen, const QString& name)
-{
-    auto* button = Control<QAbstractButton>(screen, name);
-    return button && button->isChecked();
-}
-
-void SetTicked(QWidget* screen, const QString& name, bool ticked)
-{
-    if (auto* button = Control<QAbstractButton>(screen, name))
-        button->setChecked(ticked);
-}
 
 void SetAmount(QWidget* screen, const QString& name, double amount)
 {
@@ -68,36 +25,9 @@ void SetAmount(QWidget* screen, const QString& name, double amount)
         box->setValue(amount);
 }
 
-// Sets a work screen's State for the span of one step and brings it back to idle.
-class TLoadingScope {
-public:
-    explicit TLoadingScope(QWidget* screen)
-        : FFrame(qobject_cast<TBaseFrame*>(screen))
-    {
-        if (FFrame)
-            FFrame->State = TBaseFrame::StateLoading;
-    }
-    ~TLoadingScope()
-    {
-        if (FFrame)
-            FFrame->State = TBaseFrame::StateIdle;
-    }
-    TLoadingScope(const TLoadingScope&) = delete;
-    TLoadingScope& operator=(const TLoadingScope&) = delete;
-
-private:
-    TBaseFrame* FFrame;
-};
-
 const QStringList& StatusRadios()
 {
     static const QStringList radios = {u"edReady"_s, u"edAck"_s, u"edDelivered"_s};
-    return radios;
-}
-
-const QStringList& OrientationRadios()
-{
-    static const QStringList radios = {u"edFrom"_s, u"edTo"_s, u"edNeither"_s};
     return radios;
 }
 
@@ -159,10 +89,8 @@ void TJob::ToScreen(QWidget* screen)
         {u"edZones", QString::number(Zones)},
         {u"edNotes", Notes},
         {u"edSignedFor", SignedFor}};
-    if (auto* timeFrame = Control<QComboBox>(screen, u"edTimeFrame"_s)) {
-        const QString text = FindTimeFrameText(*timeFrame);
-        timeFrame->setCurrentIndex(text.isEmpty() ? -1 : timeFrame->findText(text));
-    }
+    if (auto* timeFrame = Control<QComboBox>(screen, u"edTimeFrame"_s))
+        SelectTimeFrame(screen, FindTimeFrameText(*timeFrame));
     for (const auto& [name, text] : texts)
         SetText(screen, QString::fromUtf16(name), text);
     const std::pair<const char16_t*, bool> flags[] = {
@@ -189,11 +117,8 @@ void TJob::FromScreen(QWidget* screen)
     TimeIn = TimeOfDay::ReadTime(TextOf(screen, u"edTimeIn"_s));
     CustomerInvoice = TextOf(screen, u"edCustomerInvoice"_s);
     CustomerContact = TextOf(screen, u"edContact"_s);
-    if (auto* timeFrame = Control<QComboBox>(screen, u"edTimeFrame"_s);
-        timeFrame && !timeFrame->currentText().isEmpty()) {
-        const int index = timeFrame->findText(timeFrame->currentText(), Qt::MatchFixedString);
-        TimeFrameID = TListField::At(*timeFrame, index).Key;
-    }
+    if (!TextOf(screen, u"edTimeFrame"_s).isEmpty())
+        TimeFrameID = ShownKey(screen, u"edTimeFrame"_s);
     const std::pair<const char16_t*, QString*> texts[] = {
         {u"edCustomerRef1", &CustomerRef},
         {u"edCustomerRef2", &CustomerRef2},
@@ -207,10 +132,8 @@ void TJob::FromScreen(QWidget* screen)
         *field = TextOf(screen, QString::fromUtf16(name));
     Cancelled = Ticked(screen, u"edCancelled"_s);
     TimeCancelled = TimeOfDay::ReadTime(TextOf(screen, u"edTimeCancelled"_s));
-    for (int code = 0; code < OrientationRadios().size(); ++code) {
-        if (Ticked(screen, OrientationRadios().at(code)))
-            SetOrientationCode(code);
-    }
+    if (const int code = TickedOrientation(screen); code >= 0)
+        SetOrientationCode(code);
 }
 
 bool TJob::Validate(QWidget*)

@@ -41,7 +41,12 @@ TBaseDriver::TBaseDriver(TRecordContext context)
 
 bool TBaseDriver::Load()
 {
-    return LoadRow([this](TDBQuery& row) { Columns().Read(row, *this); });
+    return LoadRow([this](TDBQuery& row) { ReadRow(row); });
+}
+
+void TBaseDriver::ReadRow(TDBQuery& row)
+{
+    Columns().Read(row, *this);
 }
 
 // The record base's save less the audit stamp: drivers carry no audit columns the client

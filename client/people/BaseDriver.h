@@ -13,6 +13,8 @@ public:
     // Reads the row of DriverID; a driver without a row reads as empty and false. False only
     // when the row could not be opened.
     bool Load() override;
+    // Copies a row holding the table's columns (the table's own or a list of drivers).
+    void ReadRow(TDBQuery& row);
     // A driver without an id is numbered first; then every column of the row is written
     // (appended when new, else the row of DriverID is edited). Drivers carry no audit
     // stamp. A failure is shown and gives false.

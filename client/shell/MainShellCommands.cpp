@@ -4,6 +4,7 @@
 #include "ButtonBar.h"
 #include "CallLoggingFrame.h"
 #include "DBError.h"
+#include "DriverFrame.h"
 #include "GenericMDIChildForm.h"
 #include "Icons.h"
 #include "MainData.h"
@@ -11,6 +12,7 @@
 #include "PermissionObjects.h"
 #include "Permissions.h"
 #include "Prompts.h"
+#include "RegularsFrame.h"
 #include "SearchResultList.h"
 #include "TimeFrameFrame.h"
 #include "ZoneFrame.h"
@@ -71,10 +73,12 @@ const QList<TMainShell::TScreenButton>& TMainShell::ScreenButtons()
          &TCallLoggingFrame::staticMetaObject},
         {u"DispatchingBtn"_s, u"Dispatching"_s, u"Dispatching"_s, MainGroup, Dispatching, nullptr},
         {u"CustomerBtn"_s, u"Customers"_s, u"Customers"_s, MainGroup, Customers, nullptr},
-        {u"DriversBtn"_s, u"Drivers"_s, u"Drivers"_s, MainGroup, Drivers, nullptr},
+        {u"DriversBtn"_s, u"Drivers"_s, u"Drivers"_s, MainGroup, Drivers,
+         &TDriverFrame::staticMetaObject},
         {u"ReportingBtn"_s, u"Reporting"_s, u"Reporting"_s, MainGroup, Reporting, nullptr, NoTag,
          false},
-        {u"RegularsBtn"_s, u"Regulars"_s, u"Regulars"_s, MainGroup, Regulars, nullptr},
+        {u"RegularsBtn"_s, u"Regulars"_s, u"Regulars"_s, MainGroup, Regulars,
+         &TRegularsFrame::staticMetaObject},
         {u"ZoneBtn"_s, u"Zones"_s, u"Zones"_s, MaintenanceGroup, Zones,
          &TZoneFrame::staticMetaObject},
         {u"TimeFrameBtn"_s, u"Time Frames"_s, u"TimeFrames"_s, MaintenanceGroup, TimeFrames,

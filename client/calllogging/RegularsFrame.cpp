@@ -1,0 +1,244 @@
+#include "RegularsFrame.h"
+
+#include "CustomerLookup.h"
+#include "DBError.h"
+#include "DBGrid.h"
+#include "DBGridModel.h"
+#include "DBGridView.h"
+#include "DatabaseSettings.h"
+#include "DateNumber.h"
+#include "ListField.h"
+#include "ListFunctions.h"
+#include "MainData.h"
+#include "Prompts.h"
+#include "RegularJob.h"
+#include "Settings.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+using namespace Qt::Literals::StringLiterals;
+
+void TRegularsFrame::Initialise()
+{
+    TBaseFrame::Initialise();
+    SetCaption(u"Regular Jobs"_s);
+    IMainShell& shell = Shell();
+    auto job = std::make_unique<TRegularJob>(RecordContext(), shell.Data());
+    job->SetConnection(&shell.Data().DBConnection);
+    FJob = job.get();
+    Record = std::move(job);
+    FirstField = edCustomer;
+    TMainData& data = shell.Data();
+    FillList(data.tbArea, *edOriginArea, u"Zone"_s, u"Area"_s);
+    CopyList(*edOriginArea, *edDestinationArea);
+    FillList(data.tbTimeFrame, *edTimeFrame, u"TimeFrameID"_s, u"TimeFrame"_s);
+    if (!data.tbRegulars.Active())
+        data.tbRegulars.Open();
+    NewEntry();
+}
+
+bool TRegularsFrame::NewEntry()
+{
+    if (!AskSaveChanges())
+        return false;
+    bool started = false;
+    Guarded([this, &started] { started = TBaseFrame::NewEntry(); });
+    // A new regular goes from the customer, as its record says.
+    State = StateClearing;
+    edFrom->setChecked(true);
+    State = StateIdle;
+    CustomerChanged = false;
+    CustomerResolved = false;
+    return started;
+}
+
+bool TRegularsFrame::SaveEntry()
+{
+    // The box being left has its exit handler run before the regular is gathered.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    const bool saved = TBaseFrame::SaveEntry();
+    if (saved)
+        CustomerChanged = false;
+    RefreshGrid();
+    return saved;
+}
+
+void TRegularsFrame::RefreshGrid()
+{
+    Guarded([this] {
+        TDBQuery& regulars = Shell().Data().tbRegulars;
+        regulars.Close();
+        regulars.Open();
+    });
+}
+
+void TRegularsFrame::EditorExit(QWidget* sender)
+{
+    TBaseFrame::EditorExit(sender);
+    if (sender == edCustomer)
+        edCustomerExit();
+    else if (sender == edCustomerRef1)
+        edCustomerRef1Exit();
+    else if (sender == edOriginAddress)
+        edOriginAddressExit();
+    else if (sender == edDestinationAddress)
+        edDestinationAddressExit();
+}
+
+void TRegularsFrame::edCustomerExit()
+{
+    if (!CustomerResolved && !edCustomer->text().isEmpty() &&
+        !CustomerLookup::QuickFind(Shell().Data(), Prompts(), this, edCustomer->text(),
+                                   u"Customer"_s, QString(), *Job().Customer)) {
+        edCustomer->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (CustomerResolved)
+        return;
+    CustomerResolved = true;
+    State = StateLoading;
+    edCustomer->setText(Job().Customer->CustomerName);
+    edTimeIn->setTime(TRegularJob::ShownTime(DateNumber::FromTime(QTime::currentTime())));
+    DefaultAddresses(false);
+    Guarded([this] { FillCustomerLists(); });
+    State = StateIdle;
+}
+
+void TRegularsFrame::edCustomerPropertiesButtonClick()
+{
+    edCustomerExit();
+}
+
+void TRegularsFrame::FillCustomerLists()
+{
+    TMainData& data = Shell().Data();
+    data.tbCustomerReference.Close();
+    data.tbCustomerReference.ParamByName(u"CustomerID"_s).SetAsString(Job().Customer->ID);
+    FillList(data.tbCustomerReference, *edCustomerRef1, {}, u"Reference"_s);
+    data.tbCustomerAddress.Close();
+    data.tbCustomerAddress.ParamByName(u"CustomerID"_s).SetAsString(Job().Customer->ID);
+    FillList(data.tbCustomerAddress, *edOriginAddress, u"Area"_s, u"Address"_s);
+    CopyList(*edOriginAddress, *edDestinationAddress);
+}
+
+void TRegularsFrame::edCustomerChange()
+{
+    if (!Idle())
+        return;
+    MarkModified();
+    CustomerChanged = true;
+    CustomerResolved = false;
+}
+
+void TRegularsFrame::DefaultAddresses(bool moveFocus)
+{
+    if (!CustomerChanged)
+        return;
+    const TJobOrientation orientation = edFrom->isChecked() ? TJobOrientation::From
+                                        : edTo->isChecked() ? TJobOrientation::To
+                                                            : TJobOrientation::Neither;
+    QComboBox& next = CustomerLookup::ShowCustomerAddress(
+        orientation, *Job().Customer,
+        {*edOriginAddress, *edOriginArea, *edDestinationAddress, *edDestinationArea});
+    if (moveFocus)
+        next.setFocus(Qt::OtherFocusReason);
+}
+
+void TRegularsFrame::SetOrientation(QObject*)
+{
+    // The box the click took the focus from is done with first.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    DefaultAddresses(true);
+}
+
+// A locked list takes no new references, and an empty box has none to remember.
+void TRegularsFrame::edCustomerRef1Exit()
+{
+    const QString reference = edCustomerRef1->currentText();
+    if (Job().Customer->ReferenceLocked) {
+        Job().NewReference = false;
+        ComboExit(edCustomerRef1);
+        return;
+    }
+    Job().NewReference = !reference.isEmpty() && !ListContains(*edCustomerRef1, reference, false);
+}
+
+void TRegularsFrame::edOriginAddressExit()
+{
+    AddressExit(*edOriginAddress, *edOriginArea, Job().NewOriginAddress);
+}
+
+void TRegularsFrame::edDestinationAddressExit()
+{
+    AddressExit(*edDestinationAddress, *edDestinationArea, Job().NewDestinationAddress);
+}
+
+// A remembered address brings its area along; any other is remembered on save.
+void TRegularsFrame::AddressExit(QComboBox& address, QComboBox& area, bool& newAddress)
+{
+    if (Job().Mode == TBaseGeneric::ModeUnchanged)
+        return;
+    const QString text = address.currentText();
+    const bool known = ListContains(address, text, false);
+    const int entry = known ? address.findText(text, Qt::MatchFixedString) : -1;
+    if (entry >= 0)
+        area.setCurrentIndex(
+            area.findText(TListField::At(address, entry).Key, Qt::MatchFixedString));
+    newAddress = !known;
+}
+
+void TRegularsFrame::edOriginAreaChange()
+{
+    if (!Idle())
+        return;
+    MarkModified();
+    const int origin = edOriginArea->currentIndex();
+    const int destination = edDestinationArea->currentIndex();
+    if (origin < 0 || destination < 0)
+        return;
+    Guarded([&] {
+        TRegularJob& job = Job();
+        job.OriginArea = edOriginArea->itemText(origin);
+        job.DestinationArea = edDestinationArea->itemText(destination);
+        job.OriginZone = TListField::At(*edOriginArea, origin).Key.toInt();
+        job.DestinationZone = TListField::At(*edDestinationArea, destination).Key.toInt();
+        edZones->setText(QString::number(job.CalculateZones()));
+        job.TimeFrameID = job.ZoneTimeFrame();
+        edTimeFrame->setCurrentIndex(edTimeFrame->findText(job.FindTimeFrameText(*edTimeFrame)));
+    });
+}
+
+// The charge is worked out as for a job, though this screen neither shows nor stores it.
+void TRegularsFrame::edTimeFramePropertiesChange(int index)
+{
+    if (!Idle() || index < 0)
+        return;
+    MarkModified();
+    Job().TimeFrameID = TListField::At(*edTimeFrame, index).Key;
+    Guarded([this] { Job().CalculateCharge(); });
+}
+
+void TRegularsFrame::RegularsGridDblClick()
+{
+    const QModelIndex current = tvRegulars->currentIndex();
+    TDBQuery& regulars = Shell().Data().tbRegulars;
+    if (!current.isValid() || !regulars.MoveTo(grdRegulars->Model->DatasetRow(current.row())))
+        return;
+    TRegularJob& job = Job();
+    job.JobRef = static_cast<int>(regulars.FieldByName(u"RegularID"_s).AsInteger());
+    if (!job.Load())
+        return;
+    // The regular's own customer: its lists are offered, and leaving the box searches
+    // nothing.
+    State = StateLoading;
+    Guarded([this] { FillCustomerLists(); });
+    State = StateIdle;
+    ShowRecord();
+    CustomerChanged = false;
+    CustomerResolved = true;
+    edOriginAreaChange();
+}

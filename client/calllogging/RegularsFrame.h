@@ -1,0 +1,100 @@
+#pragma once
+
+#include "BaseFrame.h"
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QTimeEdit;
+class TDBGrid;
+class TDBGridView;
+class TRegularJob;
+
+// "Regular Jobs": the templates of standing bookings, all listed in a grid and edited one at
+// a time in a form above it that works like a reduced call logging screen. The customer is
+// found by quick search, the customer's own address fills one end by the orientation, and
+// choosing both areas sets the zone count and the usual time frame.
+class TRegularsFrame : public TBaseFrame {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TRegularsFrame(IMainShell& shell, QWidget* parent = nullptr);
+    ~TRegularsFrame() override;
+
+    void Initialise() override;
+    // Saves the entry, which stays on screen; the grid is read again whether or not the save
+    // went through.
+    bool SaveEntry() override;
+    // Asks about unsaved changes first (Cancel keeps the entry); the new regular takes its id
+    // from the server.
+    bool NewEntry() override;
+
+    // Handlers.
+    // Resolves the customer box once per entry: the typed text is searched, and resolving
+    // starts the time in at now and fills the customer's lists.
+    void edCustomerExit();
+    void edCustomerChange();
+    void edCustomerPropertiesButtonClick();
+    void edCustomerRef1Exit();
+    // Both areas chosen: the zone count and the usual time frame.
+    void edOriginAreaChange();
+    void SetOrientation(QObject* sender);
+    // Shows the regular of the grid's current row.
+    void RegularsGridDblClick();
+    void edOriginAddressExit();
+    void edDestinationAddressExit();
+    void edTimeFramePropertiesChange(int index);
+
+    TRegularJob& Job() const { return *FJob; }
+
+    bool CustomerChanged = false;
+    bool CustomerResolved = false;
+
+    QGroupBox* pnlJobDetails = nullptr;
+    QGroupBox* pnlJobReference = nullptr;
+    QGroupBox* grpOrientation = nullptr;
+    QLineEdit* edCustomer = nullptr;
+    QAction* actFindCustomer = nullptr;
+    QComboBox* edCustomerRef1 = nullptr;
+    QLineEdit* edOrigContact = nullptr;
+    QComboBox* edOriginAddress = nullptr;
+    QComboBox* edOriginArea = nullptr;
+    QComboBox* edDestinationAddress = nullptr;
+    QComboBox* edDestinationArea = nullptr;
+    QLineEdit* edDestContact = nullptr;
+    QPlainTextEdit* edNotes = nullptr;
+    QTimeEdit* edTimeIn = nullptr;
+    QComboBox* edTimeFrame = nullptr;
+    QLineEdit* edZones = nullptr;
+    QRadioButton* edFrom = nullptr;
+    QRadioButton* edTo = nullptr;
+    QRadioButton* edNeither = nullptr;
+    TDBGrid* grdRegulars = nullptr;
+    TDBGridView* tvRegulars = nullptr;
+
+protected:
+    void EditorExit(QWidget* sender) override;
+
+private:
+    // Layout (RegularsLayout.cpp).
+    void BuildControls();
+    QGroupBox* BuildJobDetails();
+    QGroupBox* BuildJobReference();
+    QGroupBox* BuildOrientation();
+    TDBGrid* BuildGrid();
+    void SetTabOrder();
+    void ConnectHandlers();
+
+    void FillCustomerLists();
+    // The customer's street address into the end the orientation gives; only when the
+    // customer box was typed in this entry.
+    void DefaultAddresses(bool moveFocus);
+    void AddressExit(QComboBox& address, QComboBox& area, bool& newAddress);
+    void RefreshGrid();
+
+    TRegularJob* FJob = nullptr;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "BaseFrame.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class TDBGrid;
+class TDBGridView;
+class TDriver;
+
+// The firm's drivers: the details of one driver and its redemption invoices on the left, the
+// list of all drivers on the right. A driver is shown by double-clicking the list; new
+// drivers are numbered when saved.
+class TDriverFrame : public TBaseFrame {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TDriverFrame(IMainShell& shell, QWidget* parent = nullptr);
+
+    // Creates the record, reopens the driver list, fills the City list and shows the details.
+    void Initialise() override;
+    // Saves from the driver list's point of view, so the editor left is posted; the id
+    // (a new driver's number) is shown and the list reread.
+    bool SaveEntry() override;
+    // Asks about unsaved changes first; the invoice list keeps the previous driver's invoices.
+    bool NewEntry() override;
+    // The driver whose id is the first key.
+    bool ShowEntry(const QStringList& keys) override;
+
+    // The list's current driver becomes the entry, whatever the shown one's changes.
+    void ShowListedDriver();
+    void DriversGridDblClick();
+    void grdInvoiceDblClick();
+    // One checkable entry per driver list column: ticked when shown; choosing it shows or
+    // hides the column.
+    void FillColumnMenu(QMenu& menu);
+
+    TDriver* Driver = nullptr;
+
+    QSplitter* Splitter;
+    QTabWidget* PageControl1;
+    QWidget* tsDriverDetails;
+    QWidget* tsInvoices;
+    QLineEdit* edDriverID;
+    QLineEdit* edFirstName;
+    QLineEdit* edLastName;
+    QLineEdit* edPhone;
+    QLineEdit* edPagerNumber;
+    QLineEdit* edMobile;
+    QLineEdit* edGSTNumber;
+    QLineEdit* edEmail;
+    QLineEdit* edDomain;
+    QCheckBox* edCompanyDriver;
+    QLineEdit* edStreetAddress1;
+    QLineEdit* edStreetAddress2;
+    QComboBox* edStreetArea;
+    QCheckBox* edActive;
+    TDBGrid* grdInvoice;
+    TDBGridView* tvInvoice;
+    TDBGrid* DriversGrid;
+    TDBGridView* tvDriver;
+
+private:
+    QWidget* MakeDetailsPage();
+    QWidget* MakeInvoicesPage();
+    void MakeDriverList();
+    void ShowColumnMenu(const QPoint& at);
+    void ReopenDriverList();
+    void ReopenInvoices();
+};

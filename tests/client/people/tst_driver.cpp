@@ -1,0 +1,258 @@
+// The driver record on a screen: every editor filled and read back by name, change tracking
+// held off while filling, the required names and the invoice preview.
+#include "BaseFrame.h"
+#include "Driver.h"
+#include "FakeShell.h"
+#include "ScriptedPrompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using TTexts = QList<std::pair<QString, QString TBaseDriver::*>>;
+using TFlags = QList<std::pair<QString, bool TBaseDriver::*>>;
+
+const TTexts& Texts()
+{
+    static const TTexts texts = {
+        {u"edDriverID"_s, &TBaseDriver::ID},
+        {u"edFirstName"_s, &TBaseDriver::FirstName},
+        {u"edLastName"_s, &TBaseDriver::LastName},
+        {u"edPhone"_s, &TBaseDriver::Phone},
+        {u"edMobile"_s, &TBaseDriver::Mobile},
+        {u"edPagerNumber"_s, &TBaseDriver::PagerNumber},
+        {u"edEmail"_s, &TBaseDriver::Email},
+        {u"edDomain"_s, &TBaseDriver::Domain},
+        {u"edGSTNumber"_s, &TBaseDriver::GSTNumber},
+        {u"edStreetAddress1"_s, &TBaseDriver::StreetAddress1},
+        {u"edStreetAddress2"_s, &TBaseDriver::StreetAddress2},
+        {u"edStreetArea"_s, &TBaseDriver::StreetArea},
+    };
+    return texts;
+}
+
+const TFlags& Flags()
+{
+    static const TFlags flags = {
+        {u"edCompanyDriver"_s, &TBaseDriver::CompanyDriver},
+        {u"edActive"_s, &TBaseDriver::Active},
+    };
+    return flags;
+}
+
+// A work screen holding the driver editors by name; the area list knows two areas.
+class TDriverScreen : public TBaseFrame {
+public:
+    explicit TDriverScreen(IMainShell& shell)
+        : TBaseFrame(shell)
+    {
+        for (const auto& [name, member] : Texts()) {
+            QWidget* editor = nullptr;
+            if (name == u"edStreetArea"_s) {
+                auto* combo = new QComboBox(this);
+                combo->setEditable(true);
+                combo->addItems({u"Avon"_s, u"City"_s});
+                editor = combo;
+            } else {
+                editor = new QLineEdit(this);
+            }
+            editor->setObjectName(name);
+        }
+        for (const auto& [name, member] : Flags())
+            (new QCheckBox(this))->setObjectName(name);
+    }
+
+    QString Text(const QString& name) const
+    {
+        if (auto* combo = findChild<QComboBox*>(name))
+            return combo->currentText();
+        return findChild<QLineEdit*>(name)->text();
+    }
+    void SetText(const QString& name, const QString& text)
+    {
+        if (auto* combo = findChild<QComboBox*>(name))
+            combo->setCurrentText(text);
+        else
+            findChild<QLineEdit*>(name)->setText(text);
+    }
+    QCheckBox* Box(const QString& name) const { return findChild<QCheckBox*>(name); }
+};
+
+// Distinct values per member, quotes included.
+QString ValueFor(const QString& name)
+{
+    return name == u"edStreetArea"_s ? u"City"_s : name.mid(2) + u" O'Value"_s;
+}
+
+} // namespace
+
+class TestDriver : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void toScreenFillsEveryEditor_data();
+    void toScreenFillsEveryEditor();
+    void toScreenCountsNoChange();
+    void toScreenMode_data();
+    void toScreenMode();
+    void fromScreenReadsEveryEditor_data();
+    void fromScreenReadsEveryEditor();
+    void areaNotListedIsShownAsText();
+    void validateNeedsBothNames_data();
+    void validateNeedsBothNames();
+    void previewInvoiceTellsReportIsMissing();
+
+private:
+    TFakeShell FShell;
+    std::unique_ptr<TDriverScreen> FScreen;
+    std::unique_ptr<TDriver> FDriver;
+};
+
+void TestDriver::init()
+{
+    FScreen = std::make_unique<TDriverScreen>(FShell);
+    FDriver =
+        std::make_unique<TDriver>(TRecordContext{FShell.ScriptedPrompts, [] { return u"Dan"_s; }});
+}
+
+void TestDriver::cleanup()
+{
+    FDriver.reset();
+    FScreen.reset();
+}
+
+void TestDriver::toScreenFillsEveryEditor_data()
+{
+    QTest::addColumn<bool>("flags");
+    QTest::newRow("flags set") << true;
+    QTest::newRow("flags clear") << false;
+}
+
+void TestDriver::toScreenFillsEveryEditor()
+{
+    QFETCH(bool, flags);
+    for (const auto& [name, member] : Texts())
+        (*FDriver).*member = ValueFor(name);
+    for (const auto& [name, member] : Flags()) {
+        (*FDriver).*member = flags;
+        FScreen->Box(name)->setChecked(!flags);
+    }
+    FDriver->ToScreen(FScreen.get());
+    for (const auto& [name, member] : Texts())
+        QCOMPARE(FScreen->Text(name), ValueFor(name));
+    for (const auto& [name, member] : Flags())
+        QVERIFY2(FScreen->Box(name)->isChecked() == flags, qPrintable(name));
+}
+
+// Editors bound to change tracking fire while filled, but the screen is loading then.
+void TestDriver::toScreenCountsNoChange()
+{
+    for (const auto& [name, member] : Flags())
+        FScreen->BindDataChanged(*FScreen->Box(name));
+    FScreen->BindDataChanged(*FScreen->findChild<QComboBox*>(u"edStreetArea"_s));
+    QList<int> states;
+    connect(FScreen->Box(u"edActive"_s), &QCheckBox::toggled, this,
+            [&states, this] { states << FScreen->State; });
+    FDriver->Active = true;
+    FDriver->StreetArea = u"Avon"_s;
+    FDriver->ToScreen(FScreen.get());
+    QCOMPARE(states, QList<int>{TBaseFrame::StateLoading});
+    QCOMPARE(FScreen->State, TBaseFrame::StateIdle);
+    QVERIFY(!FScreen->DataChanged);
+}
+
+void TestDriver::toScreenMode_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("unchanged") << TBaseGeneric::ModeUnchanged << TBaseGeneric::ModeChanged;
+    QTest::newRow("changed") << TBaseGeneric::ModeChanged << TBaseGeneric::ModeChanged;
+    QTest::newRow("new stays new") << TBaseGeneric::ModeNew << TBaseGeneric::ModeNew;
+}
+
+void TestDriver::toScreenMode()
+{
+    QFETCH(int, before);
+    QFETCH(int, after);
+    FDriver->Mode = before;
+    FDriver->ToScreen(FScreen.get());
+    QCOMPARE(FDriver->Mode, after);
+}
+
+void TestDriver::fromScreenReadsEveryEditor_data()
+{
+    toScreenFillsEveryEditor_data();
+}
+
+void TestDriver::fromScreenReadsEveryEditor()
+{
+    QFETCH(bool, flags);
+    for (const auto& [name, member] : Texts()) {
+        FScreen->SetText(name, ValueFor(name));
+        (*FDriver).*member = u"old"_s;
+    }
+    for (const auto& [name, member] : Flags()) {
+        FScreen->Box(name)->setChecked(flags);
+        (*FDriver).*member = !flags;
+    }
+    FDriver->FromScreen(FScreen.get());
+    for (const auto& [name, member] : Texts())
+        QCOMPARE((*FDriver).*member, ValueFor(name));
+    for (const auto& [name, member] : Flags())
+        QVERIFY2((*FDriver).*member == flags, qPrintable(name));
+}
+
+void TestDriver::areaNotListedIsShownAsText()
+{
+    FDriver->StreetArea = u"Nowhere"_s;
+    FDriver->ToScreen(FScreen.get());
+    QCOMPARE(FScreen->Text(u"edStreetArea"_s), u"Nowhere"_s);
+    FDriver->StreetArea.clear();
+    FDriver->FromScreen(FScreen.get());
+    QCOMPARE(FDriver->StreetArea, u"Nowhere"_s);
+}
+
+void TestDriver::validateNeedsBothNames_data()
+{
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("both") << u"Ana"_s << u"Cruz"_s << true;
+    QTest::newRow("no last name") << u"Ana"_s << QString() << false;
+    QTest::newRow("no first name") << QString() << u"Cruz"_s << false;
+    QTest::newRow("neither") << QString() << QString() << false;
+}
+
+void TestDriver::validateNeedsBothNames()
+{
+    QFETCH(QString, firstName);
+    QFETCH(QString, lastName);
+    QFETCH(bool, valid);
+    FScreen->SetText(u"edFirstName"_s, firstName);
+    FScreen->SetText(u"edLastName"_s, lastName);
+    FDriver->FromScreen(FScreen.get());
+    QCOMPARE(FDriver->Validate(FScreen.get()), valid);
+}
+
+void TestDriver::previewInvoiceTellsReportIsMissing()
+{
+    const QString message =
+        u"The driver invoice report is not available in this version of Kivo yet."_s;
+    QCOMPARE(TDriver::ReportMissingMessage(), message);
+    FShell.ScriptedPrompts.Expect(TPromptKind::Information, message)
+        .Expect(TPromptKind::Information, message);
+    FDriver->PreviewInvoice(12);
+    FDriver->PreviewInvoice(13);
+    QCOMPARE(FShell.ScriptedPrompts.Shown().size(), 2);
+}
+
+QTEST_MAIN(TestDriver)
+#include "tst_driver.moc"
