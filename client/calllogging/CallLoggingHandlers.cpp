@@ -1,7 +1,6 @@
 // What the call logging screen does as the user edits and leaves its boxes.
 #include "CallLoggingFrame.h"
 
-#include "DBError.h"
 #include "DateNumber.h"
 #include "ItemEditForm.h"
 #include "Job.h"

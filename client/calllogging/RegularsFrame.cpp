@@ -1,7 +1,6 @@
 #include "RegularsFrame.h"
 
 #include "CustomerLookup.h"
-#include "DBError.h"
 #include "DBGrid.h"
 #include "DBGridModel.h"
 #include "DBGridView.h"
