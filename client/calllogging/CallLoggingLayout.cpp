@@ -198,16 +198,7 @@ QGroupBox* TCallLoggingFrame::BuildJobDetails()
 
 QGroupBox* TCallLoggingFrame::BuildOrientation()
 {
-    grpOrientation = Band(this, u"grpOrientation"_s, u"Orientation"_s);
-    auto* column = new QVBoxLayout(grpOrientation);
-    const std::pair<QRadioButton**, const char16_t*> radios[] = {
-        {&edFrom, u"(&1) From"}, {&edTo, u"(&2) To"}, {&edNeither, u"(&3) Neither"}};
-    const QString names[] = {u"edFrom"_s, u"edTo"_s, u"edNeither"_s};
-    int i = 0;
-    for (const auto& [radio, caption] : radios) {
-        *radio = Named(new QRadioButton(QString::fromUtf16(caption), grpOrientation), names[i++]);
-        column->addWidget(*radio);
-    }
+    grpOrientation = OrientationBand(this, edFrom, edTo, edNeither);
     return grpOrientation;
 }
 

@@ -5,6 +5,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <tuple>
 
 namespace FormControls {
 
@@ -36,6 +39,23 @@ void AddRow(QGridLayout& grid, const QString& label, QWidget* control, int span)
 QGroupBox* Band(QWidget* parent, const QString& name, const QString& title)
 {
     return Named(new QGroupBox(title, parent), name);
+}
+
+QGroupBox* OrientationBand(QWidget* parent, QRadioButton*& from, QRadioButton*& to,
+                           QRadioButton*& neither)
+{
+    using namespace Qt::Literals::StringLiterals;
+    auto* band = Band(parent, u"grpOrientation"_s, u"Orientation"_s);
+    auto* column = new QVBoxLayout(band);
+    const std::tuple<QRadioButton**, QString, QString> radios[] = {
+        {&from, u"edFrom"_s, u"(&1) From"_s},
+        {&to, u"edTo"_s, u"(&2) To"_s},
+        {&neither, u"edNeither"_s, u"(&3) Neither"_s}};
+    for (const auto& [radio, name, caption] : radios) {
+        *radio = Named(new QRadioButton(caption, band), name);
+        column->addWidget(*radio);
+    }
+    return band;
 }
 
 } // namespace FormControls

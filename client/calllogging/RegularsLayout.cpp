@@ -158,17 +158,7 @@ QGroupBox* TRegularsFrame::BuildJobReference()
 
 QGroupBox* TRegularsFrame::BuildOrientation()
 {
-    grpOrientation = Band(this, u"grpOrientation"_s, u"Orientation"_s);
-    auto* column = new QVBoxLayout(grpOrientation);
-    const std::tuple<QRadioButton**, const char16_t*, const char16_t*> radios[] = {
-        {&edFrom, u"edFrom", u"(&1) From"},
-        {&edTo, u"edTo", u"(&2) To"},
-        {&edNeither, u"edNeither", u"(&3) Neither"}};
-    for (const auto& [radio, name, caption] : radios) {
-        *radio = Named(new QRadioButton(QString::fromUtf16(caption), grpOrientation),
-                       QString::fromUtf16(name));
-        column->addWidget(*radio);
-    }
+    grpOrientation = OrientationBand(this, edFrom, edTo, edNeither);
     return grpOrientation;
 }
 
