@@ -46,6 +46,9 @@ bool TRegularsFrame::NewEntry()
         return false;
     bool started = false;
     Guarded([this, &started] { started = TBaseFrame::NewEntry(); });
+    // Without an id from the server the entry on screen stays as it was.
+    if (!started)
+        return false;
     // A new regular goes from the customer, as its record says.
     State = StateClearing;
     edFrom->setChecked(true);

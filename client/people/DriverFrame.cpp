@@ -209,7 +209,8 @@ bool TDriverFrame::SaveEntry()
     if (saved) {
         edDriverID->setText(Driver->DriverID());
         const QModelIndex current = tvDriver->currentIndex();
-        Shell().Data().tbDriver.Refresh();
+        // The driver is saved by now; a list that cannot be reread is only reported.
+        Guarded([this] { Shell().Data().tbDriver.Refresh(); });
         if (current.isValid())
             tvDriver->setCurrentIndex(DriversGrid->Model->index(current.row(), current.column()));
     }
@@ -222,7 +223,12 @@ bool TDriverFrame::NewEntry()
 {
     if (!AskSaveChanges())
         return false;
-    return TBaseFrame::NewEntry();
+    const bool started = TBaseFrame::NewEntry();
+    // The screen's check boxes start unticked: a new driver is saved inactive unless the box
+    // is ticked, whatever the record's own default.
+    Driver->Active = false;
+    Driver->CompanyDriver = false;
+    return started;
 }
 
 bool TDriverFrame::ShowEntry(const QStringList& keys)
@@ -239,8 +245,10 @@ void TDriverFrame::ShowListedDriver()
         return;
     Driver->ReadRow(drivers);
     ShowRecord();
+    // A listed driver has its row: a save edits it, even right after New.
+    Driver->Mode = TBaseGeneric::ModeChanged;
     DataChanged = false;
-    ReopenInvoices();
+    Guarded([this] { ReopenInvoices(); });
 }
 
 void TDriverFrame::DriversGridDblClick()

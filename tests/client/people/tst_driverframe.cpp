@@ -113,6 +113,7 @@ private slots:
     void newDriverIsNumberedAndListed_data();
     void newDriverIsNumberedAndListed();
     void emptyLastNameSavesNothing();
+    void savingShownDriverEditsItsRow_data();
     void savingShownDriverEditsItsRow();
     void newUnticksActive();
     void newAsksOnlyAboutCountedChanges_data();
@@ -461,8 +462,19 @@ void TestDriverFrame::emptyLastNameSavesNothing()
 }
 
 // The list row's number stays the current one after the list is reread.
+void TestDriverFrame::savingShownDriverEditsItsRow_data()
+{
+    QTest::addColumn<bool>("afterNew");
+    QTest::newRow("shown first") << false;
+    // A listed driver shown after New is no new driver: its row is edited, none added.
+    QTest::newRow("shown after New") << true;
+}
+
 void TestDriverFrame::savingShownDriverEditsItsRow()
 {
+    QFETCH(bool, afterNew);
+    if (afterNew)
+        QVERIFY(FFrame->NewEntry());
     DoubleClickDriver(u"2"_s);
     const int listRow = FFrame->tvDriver->currentIndex().row();
     FFrame->edPhone->clear();
@@ -483,6 +495,8 @@ void TestDriverFrame::newUnticksActive()
     DoubleClickDriver(u"3"_s);
     QVERIFY(FFrame->edActive->isChecked());
     QVERIFY(FFrame->NewEntry());
+    // The main window's New shows the record after the screen's NewEntry.
+    FFrame->ShowRecord();
     QVERIFY(!FFrame->edActive->isChecked());
     QVERIFY(!FFrame->edCompanyDriver->isChecked());
     QCOMPARE(ShownTexts(), QStringList(TextColumns.size(), QString()));
