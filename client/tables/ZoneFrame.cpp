@@ -193,15 +193,14 @@ void TZoneFrame::ApplyBtnClick()
 {
     if (!FPending->IsEmpty()) {
         switch (Prompts().ConfirmYesNoCancel(ChangesMadeQuestion())) {
-        case TPromptAnswer::Yes:
-            try {
-                SaveEntry();
-            } catch (const TDBError& error) {
-                // The row could not be selected; the pending list stays as it was.
-                Prompts().Error(error.Message());
+        case TPromptAnswer::Yes: {
+            // A row that could not be selected keeps the pending list as it was.
+            bool saved = false;
+            Guarded([this, &saved] { saved = SaveEntry(); });
+            if (!saved)
                 return;
-            }
             break;
+        }
         case TPromptAnswer::No:
             FPending->Clear();
             break;
@@ -210,11 +209,9 @@ void TZoneFrame::ApplyBtnClick()
             return;
         }
     }
-    try {
+    Guarded([this] {
         TDBQuery& zones = Shell().Data().tbZone;
         zones.Close();
         zones.Open();
-    } catch (const TDBError& error) {
-        Prompts().Error(error.Message());
-    }
+    });
 }

@@ -9,6 +9,7 @@
 #include "Job.h"
 #include "JobsFixture.h"
 #include "ListField.h"
+#include "ScreenWindow.h"
 #include "SearchResultList.h"
 #include "TestServer.h"
 #include "TimeOfDay.h"
@@ -153,10 +154,6 @@ private slots:
     void fixedListsRefuseOtherTexts();
 
 private:
-    // Focus into the box, type, and leave it with Tab; the exit handlers run.
-    void TypeAndTab(QWidget* box, const QString& text);
-    void Tab(QWidget* box);
-    void Focus(QWidget* box);
     // Types the customer and leaves the box.
     void EnterCustomer(const QString& text);
     void PricePlainJob();
@@ -166,8 +163,7 @@ private:
 
     TTestServer FServer;
     std::unique_ptr<TCallShell> FShell;
-    std::unique_ptr<QMdiArea> FArea;
-    TGenericMDIChildForm* FChild = nullptr;
+    TScreenWindow FWindow;
     TCallLoggingFrame* F = nullptr;
 };
 
@@ -182,51 +178,16 @@ void TestCallLogging::initTestCase()
 void TestCallLogging::init()
 {
     FShell->GrantAll();
-    FArea = std::make_unique<QMdiArea>();
-    FArea->resize(1100, 800);
-    FArea->show();
-    QApplication::setActiveWindow(FArea.get());
-    QVERIFY(QTest::qWaitForWindowActive(FArea.get()));
-    FChild = TGenericMDIChildForm::Create(*FArea, *FShell, TCallLoggingFrame::staticMetaObject);
-    QVERIFY(FChild);
-    F = qobject_cast<TCallLoggingFrame*>(&FChild->Frame());
+    F = FWindow.Open<TCallLoggingFrame>(*FShell);
     QVERIFY(F);
-    FArea->setActiveSubWindow(FChild);
-    FChild->showMaximized();
-    QCoreApplication::processEvents();
 }
 
 void TestCallLogging::cleanup()
 {
-    FArea.reset();
-    FChild = nullptr;
+    FWindow.Close();
     F = nullptr;
     QCOMPARE(FShell->ScriptedPrompts.PendingAnswers(), 0);
     FShell->ScriptedPrompts.ClearShown();
-}
-
-void TestCallLogging::Focus(QWidget* box)
-{
-    box->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::processEvents();
-    QVERIFY(box->hasFocus());
-}
-
-void TestCallLogging::Tab(QWidget* box)
-{
-    QTest::keyClick(box, Qt::Key_Tab);
-    QCoreApplication::processEvents();
-}
-
-void TestCallLogging::TypeAndTab(QWidget* box, const QString& text)
-{
-    Focus(box);
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        combo->clearEditText();
-    else if (auto* edit = qobject_cast<QLineEdit*>(box))
-        edit->clear();
-    QTest::keyClicks(box, text);
-    Tab(box);
 }
 
 void TestCallLogging::EnterCustomer(const QString& text)
@@ -245,7 +206,7 @@ TRow TestCallLogging::JobRow(int jobRef, const QStringList& columns)
 void TestCallLogging::startsAnEntry()
 {
     QCOMPARE(F->Caption(), u"Call Logging"_s);
-    QCOMPARE(FChild->windowTitle(), u"Call Logging"_s);
+    QCOMPARE(FWindow.Child->windowTitle(), u"Call Logging"_s);
     QVERIFY(F->edLocalOnly->isChecked());
     QCOMPARE(Texts(*F->edOriginArea), (QStringList{u"City"_s, u"Harbour"_s, u"Hills"_s,
                                                    u"King's Cross"_s, u"Limbo"_s, u"St Mary's"_s}));
@@ -557,7 +518,7 @@ void TestCallLogging::cancelKeepsEntry()
     const QString date = F->edDateIn->text();
     FShell->ScriptedPrompts.Answer(TPromptKind::ConfirmYesNoCancel, TPromptAnswer::Cancel,
                                    ChangesMade);
-    QVERIFY(!FChild->New());
+    QVERIFY(!FWindow.Child->New());
     QCOMPARE(F->edDateIn->text(), date);
     QCOMPARE(F->edJobRef->text(), u"901"_s);
     QCOMPARE(F->edCustomerRef2->text(), u"ORD 5"_s);
@@ -716,7 +677,7 @@ void TestCallLogging::f4ResolvesCustomer()
 
 void TestCallLogging::defaultCustomerAndTestLabels()
 {
-    FArea.reset();
+    FWindow.Close();
     FShell->DefaultName = u"Plain"_s;
     FShell->Test = true;
     init();
@@ -746,7 +707,7 @@ void TestCallLogging::savingRefused()
     EnterCustomer(u"O'Brien"_s);
     TypeAndTab(F->edCustomerRef1, reference);
     FShell->ScriptedPrompts.Expect(TPromptKind::Warning, message);
-    QVERIFY(!FChild->Save());
+    QVERIFY(!FWindow.Child->Save());
     QVERIFY(F->DataChanged);
     QVERIFY(!F->edJobRef->text().isEmpty());
     QCOMPARE(F->edCustomer->text(), u"O'Brien Legal"_s);
@@ -764,7 +725,7 @@ void TestCallLogging::yesToSaveQuestionSaves()
     const int jobRef = F->edJobRef->text().toInt();
     FShell->ScriptedPrompts.Answer(TPromptKind::ConfirmYesNoCancel, TPromptAnswer::Yes,
                                    ChangesMade);
-    FChild->New();
+    FWindow.Child->New();
     QCOMPARE(JobRow(jobRef, {u"CustomerRef"_s}).value(0).AsString(), u"P-1"_s);
     QVERIFY(F->edJobRef->text().isEmpty());
     QVERIFY(!F->DataChanged);
@@ -777,7 +738,7 @@ void TestCallLogging::newEntryAfterInvoicedJobTakesInput()
 {
     QVERIFY(F->ShowJob(u"900"_s, ShownDay, false));
     QVERIFY(F->edContact->isReadOnly());
-    FChild->New();
+    FWindow.Child->New();
     QVERIFY(!F->edContact->isReadOnly());
     QVERIFY(F->edCustomerRef1->isEnabled());
     QVERIFY(F->edCallOut->isEnabled());

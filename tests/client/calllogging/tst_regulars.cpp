@@ -11,6 +11,7 @@
 #include "ListField.h"
 #include "RegularJob.h"
 #include "RegularsFrame.h"
+#include "ScreenWindow.h"
 #include "TestServer.h"
 
 #include <QApplication>
@@ -105,8 +106,6 @@ private slots:
     void changedEntryAsksBeforeNew();
 
 private:
-    void TypeAndTab(QWidget* box, const QString& text);
-    void Focus(QWidget* box);
     void DoubleClickRegular(int regularId);
     int GridRowOf(int regularId) const;
     QString GridText(int regularId, const QString& field) const;
@@ -114,8 +113,7 @@ private:
 
     TTestServer FServer;
     std::unique_ptr<TCallShell> FShell;
-    std::unique_ptr<QMdiArea> FArea;
-    TGenericMDIChildForm* FChild = nullptr;
+    TScreenWindow FWindow;
     TRegularsFrame* F = nullptr;
 };
 
@@ -129,46 +127,16 @@ void TestRegulars::initTestCase()
 
 void TestRegulars::init()
 {
-    FArea = std::make_unique<QMdiArea>();
-    FArea->resize(1100, 800);
-    FArea->show();
-    QApplication::setActiveWindow(FArea.get());
-    QVERIFY(QTest::qWaitForWindowActive(FArea.get()));
-    FChild = TGenericMDIChildForm::Create(*FArea, *FShell, TRegularsFrame::staticMetaObject);
-    QVERIFY(FChild);
-    F = qobject_cast<TRegularsFrame*>(&FChild->Frame());
+    F = FWindow.Open<TRegularsFrame>(*FShell);
     QVERIFY(F);
-    FArea->setActiveSubWindow(FChild);
-    FChild->showMaximized();
-    QCoreApplication::processEvents();
 }
 
 void TestRegulars::cleanup()
 {
-    FArea.reset();
-    FChild = nullptr;
+    FWindow.Close();
     F = nullptr;
     QCOMPARE(FShell->ScriptedPrompts.PendingAnswers(), 0);
     FShell->ScriptedPrompts.ClearShown();
-}
-
-void TestRegulars::Focus(QWidget* box)
-{
-    box->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::processEvents();
-    QVERIFY(box->hasFocus());
-}
-
-void TestRegulars::TypeAndTab(QWidget* box, const QString& text)
-{
-    Focus(box);
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        combo->clearEditText();
-    else if (auto* edit = qobject_cast<QLineEdit*>(box))
-        edit->clear();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Tab);
-    QCoreApplication::processEvents();
 }
 
 int TestRegulars::GridRowOf(int regularId) const
@@ -211,7 +179,7 @@ TRow TestRegulars::RegularRow(int regularId, const QStringList& columns)
 void TestRegulars::startsANewRegular()
 {
     QCOMPARE(F->Caption(), u"Regular Jobs"_s);
-    QCOMPARE(FChild->windowTitle(), u"Regular Jobs"_s);
+    QCOMPARE(FWindow.Child->windowTitle(), u"Regular Jobs"_s);
     // Every area, dispatched ones too, keyed by zone.
     QVERIFY(Texts(*F->edOriginArea).contains(u"Outback"_s));
     QCOMPARE(Texts(*F->edDestinationArea), Texts(*F->edOriginArea));
@@ -248,7 +216,7 @@ void TestRegulars::gridColumns()
 void TestRegulars::newRegularTakesIdFromServer()
 {
     const int first = F->Job().JobRef;
-    QVERIFY(FChild->New());
+    QVERIFY(FWindow.Child->New());
     const int second = F->Job().JobRef;
     QVERIFY(second > first);
     QVERIFY(RegularRow(first, {u"RegularID"_s}).isEmpty());
@@ -343,7 +311,7 @@ void TestRegulars::savingKeepsProducerColumns()
     const TRow before = RegularRow(500, ProducerColumns);
     DoubleClickRegular(500);
     TypeAndTab(F->edOrigContact, u"Jo O'Neill"_s);
-    QVERIFY(FChild->Save());
+    QVERIFY(FWindow.Child->Save());
     QVERIFY(!F->DataChanged);
     QVERIFY(RegularRow(500, ProducerColumns) == before);
     const TRow row = RegularRow(500, {u"CustomerContact"_s, u"Zones"_s, u"TimeFrameID"_s});
@@ -379,7 +347,7 @@ void TestRegulars::savingRefused()
                       u"insert into DispatchesRegular (RegularID, CustomerID) values (:ID, :C)"_s,
                       {TValue::Int(400), TValue::Text(u"PLAIN"_s)});
     FShell->ScriptedPrompts.Expect(TPromptKind::Warning, RequiredFields);
-    QVERIFY(!FChild->Save());
+    QVERIFY(!FWindow.Child->Save());
     QVERIFY(F->DataChanged);
     QVERIFY(RegularRow(500, {u"CustomerContact"_s, u"CustomerRef"_s, u"TimeIn"_s}) == before);
     QVERIFY(GridRowOf(400) >= 0);
@@ -407,7 +375,7 @@ void TestRegulars::savingNewRegularRemembersAddress()
     QVERIFY(!F->Job().NewDestinationAddress);
     QCOMPARE(F->edZones->text(), u"4"_s);
     QCOMPARE(F->edTimeFrame->currentText(), u"Rush"_s);
-    QVERIFY(FChild->Save());
+    QVERIFY(FWindow.Child->Save());
     const TRow row =
         RegularRow(regularId, {u"CustomerID"_s, u"OriginAddress"_s, u"OriginArea"_s, u"Zones"_s,
                                u"CustomerContact"_s, u"DriverID"_s, u"Charge"_s});
@@ -442,7 +410,7 @@ void TestRegulars::changedEntryAsksBeforeNew()
     TypeAndTab(F->edOrigContact, u"Someone"_s);
     FShell->ScriptedPrompts.Answer(TPromptKind::ConfirmYesNoCancel,
                                    static_cast<TPromptAnswer>(answer), ChangesMade);
-    QCOMPARE(FChild->New(), started);
+    QCOMPARE(FWindow.Child->New(), started);
     QCOMPARE(F->edOrigContact->text().isEmpty(), started);
     QCOMPARE(F->Job().JobRef != regularId, started);
     QCOMPARE(F->DataChanged, !started);

@@ -78,6 +78,11 @@ TRow RowOf(TDBConnection& connection, const QString& sql, const QList<TValue>& p
     return query.IsEmpty() ? TRow() : query.Row(0);
 }
 
+int IntOf(TDBConnection& connection, const QString& sql, const QList<TValue>& params)
+{
+    return static_cast<int>(RowOf(connection, sql, params).value(0).AsInteger());
+}
+
 void Exec(TDBConnection& connection, const QString& sql, const QList<TValue>& params)
 {
     TDBQuery query(&connection);

@@ -40,6 +40,8 @@ void AddRow(TDatabase& db, const QString& table, const TColumnValues& columns);
 // The first row of a statement on the connection, its parameters given in order; an empty
 // row when there is none.
 TRow RowOf(TDBConnection& connection, const QString& sql, const QList<TValue>& params = {});
+// The first column of that row as a number, 0 when there is none (counts, mostly).
+int IntOf(TDBConnection& connection, const QString& sql, const QList<TValue>& params = {});
 // Runs a statement, its parameters given in order.
 void Exec(TDBConnection& connection, const QString& sql, const QList<TValue>& params = {});
 

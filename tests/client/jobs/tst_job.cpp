@@ -153,7 +153,6 @@ private:
     std::unique_ptr<TJob> Loaded(int jobRef, double day = Day());
     TRow JobRowOf(int jobRef, double day, const QStringList& columns,
                   const QString& table = u"DispatchesToday"_s);
-    int CountOf(const QString& sql, const QList<TValue>& params);
 
     TTestServer FServer;
     TScriptedPrompts FDataPrompts;
@@ -202,12 +201,6 @@ TRow TestJob::JobRowOf(int jobRef, double day, const QStringList& columns, const
                               u"select %1 from %2 where JobRef=:JobRef and DateIn=:DateIn"_s.arg(
                                   columns.join(u", "_s), table),
                               {TValue::Int(jobRef), TValue::DateTime(day)});
-}
-
-int TestJob::CountOf(const QString& sql, const QList<TValue>& params)
-{
-    return static_cast<int>(
-        JobsFixture::RowOf(FData->DBConnection, sql, params).value(0).AsInteger());
 }
 
 void TestJob::constructorSetsTableAndKey()
@@ -566,11 +559,14 @@ void TestJob::rememberingNewEntries()
         u"select count(*) from CustomerReference where CustomerID=:C and Reference=:R"_s;
     const auto count = [&] {
         return QList<int>{
-            CountOf(addressSql, {TValue::Text(customer), TValue::Text(originAddress),
-                                 TValue::Text(originArea)}),
-            CountOf(addressSql, {TValue::Text(customer), TValue::Text(destinationAddress),
-                                 TValue::Text(destinationArea)}),
-            CountOf(referenceSql, {TValue::Text(customer), TValue::Text(reference)})};
+            JobsFixture::IntOf(
+                FData->DBConnection, addressSql,
+                {TValue::Text(customer), TValue::Text(originAddress), TValue::Text(originArea)}),
+            JobsFixture::IntOf(FData->DBConnection, addressSql,
+                               {TValue::Text(customer), TValue::Text(destinationAddress),
+                                TValue::Text(destinationArea)}),
+            JobsFixture::IntOf(FData->DBConnection, referenceSql,
+                               {TValue::Text(customer), TValue::Text(reference)})};
     };
     const auto job = MakeJob();
     job->NewRecord();
@@ -613,8 +609,10 @@ void TestJob::quotesLoadSaveAndPrice()
     QVERIFY(job->Save());
     job->NewOriginAddress = true;
     QVERIFY(job->Save());
-    QCOMPARE(CountOf(u"select count(*) from CustomerAddress where CustomerID=:C and Address=:A"_s,
-                     {TValue::Text(u"O'Brien"_s), TValue::Text(u"1 O'Connell St"_s)}),
+    QCOMPARE(JobsFixture::IntOf(
+                 FData->DBConnection,
+                 u"select count(*) from CustomerAddress where CustomerID=:C and Address=:A"_s,
+                 {TValue::Text(u"O'Brien"_s), TValue::Text(u"1 O'Connell St"_s)}),
              1);
     const auto reloaded = Loaded(31);
     QCOMPARE(reloaded->Zones, 4);
@@ -652,8 +650,9 @@ void TestJob::failedPostIsNotShown()
     QVERIFY(!job->Save());
     QCOMPARE(job->Mode, TBaseGeneric::ModeNew);
     QVERIFY(job->NewOriginAddress && job->NewReference);
-    QCOMPARE(CountOf(u"select count(*) from CustomerAddress where Address=:A"_s,
-                     {TValue::Text(u"Never St"_s)}),
+    QCOMPARE(JobsFixture::IntOf(FData->DBConnection,
+                                u"select count(*) from CustomerAddress where Address=:A"_s,
+                                {TValue::Text(u"Never St"_s)}),
              0);
     QVERIFY(FPrompts->Shown().isEmpty());
 }

@@ -93,7 +93,6 @@ private:
     std::unique_ptr<TRegularJob> MakeRegular();
     std::unique_ptr<TRegularJob> Loaded(int regularId);
     TRow RegularRowOf(int regularId, const QStringList& columns);
-    int CountOf(const QString& sql, const QList<TValue>& params);
 
     TTestServer FServer;
     TScriptedPrompts FDataPrompts;
@@ -142,12 +141,6 @@ TRow TestRegularJob::RegularRowOf(int regularId, const QStringList& columns)
         FData->DBConnection,
         u"select %1 from DispatchesRegular where RegularID=:ID"_s.arg(columns.join(u", "_s)),
         {TValue::Int(regularId)});
-}
-
-int TestRegularJob::CountOf(const QString& sql, const QList<TValue>& params)
-{
-    return static_cast<int>(
-        JobsFixture::RowOf(FData->DBConnection, sql, params).value(0).AsInteger());
 }
 
 void TestRegularJob::constructorSetsTableAndKey()
@@ -308,13 +301,13 @@ void TestRegularJob::rememberingTriesOnEverySave()
     for (int round = 0; round < 2; ++round) {
         QVERIFY(regular->Save());
         QVERIFY(regular->NewDestinationAddress && regular->NewReference);
-        QCOMPARE(CountOf(addressSql, address), 1);
-        QCOMPARE(CountOf(referenceSql, reference), 1);
+        QCOMPARE(JobsFixture::IntOf(FData->DBConnection, addressSql, address), 1);
+        QCOMPARE(JobsFixture::IntOf(FData->DBConnection, referenceSql, reference), 1);
     }
     JobsFixture::Exec(FData->DBConnection,
                       u"delete from CustomerAddress where CustomerID=:C and Address=:A"_s, address);
     QVERIFY(regular->Save());
-    QCOMPARE(CountOf(addressSql, address), 1);
+    QCOMPARE(JobsFixture::IntOf(FData->DBConnection, addressSql, address), 1);
     QVERIFY(FPrompts->Shown().isEmpty());
 }
 

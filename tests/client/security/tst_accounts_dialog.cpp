@@ -27,7 +27,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString Module = u"AstaDataModule"_s;
+using SecurityFixture::Module;
 const QString AdminWarning = u"You cannot remove the Admin User from the Admin Group."_s;
 const QString Refusal =
     u"Only members of the group Admin may change users, groups and permissions"_s;
@@ -112,12 +112,7 @@ class TestAccountsDialog : public QObject {
 private:
     std::unique_ptr<TAstaSecurity> Attach(TDBConnection& connection, const QString& user)
     {
-        auto security = std::make_unique<TAstaSecurity>(*FPrompts);
-        security->SetUsername(user);
-        security->SetAstaClientSocket(&connection);
-        security->AttachConnection();
-        security->SetServerModule(Module);
-        return security;
+        return SecurityFixture::Attach<TAstaSecurity>(*FPrompts, connection, user);
     }
     std::unique_ptr<TDBConnection> LogOn(const QString& user)
     {

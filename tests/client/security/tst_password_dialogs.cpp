@@ -23,7 +23,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString Module = u"AstaDataModule"_s;
+using SecurityFixture::Module;
 // The dialog takes only letters, digits and spaces, so its users have such a password.
 const QString OldPassword = u"old pw 1"_s;
 
@@ -67,12 +67,7 @@ class TestPasswordDialogs : public QObject {
 private:
     std::unique_ptr<TAstaSecurity> Attach(TDBConnection& connection, const QString& user)
     {
-        auto security = std::make_unique<TAstaSecurity>(*FPrompts);
-        security->SetUsername(user);
-        security->SetAstaClientSocket(&connection);
-        security->AttachConnection();
-        security->SetServerModule(Module);
-        return security;
+        return SecurityFixture::Attach<TAstaSecurity>(*FPrompts, connection, user);
     }
     std::unique_ptr<TDBConnection> LogOn(const QString& user)
     {

@@ -18,7 +18,7 @@ namespace {
 
 using TRights = QMap<int, int>;
 
-const QString Module = u"AstaDataModule"_s;
+using SecurityFixture::Module;
 
 // Rights as a four-letter text, "RE--" for Read and Edit.
 QString Ticks(const QTreeWidgetItem& node)

@@ -22,7 +22,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString Module = u"AstaDataModule"_s;
+using SecurityFixture::Module;
 const QString Question =
     u"Permissions for this User/Group have changed. Do you want to save these changes?"_s;
 
@@ -114,11 +114,7 @@ class TestPermissionsDialog : public QObject {
 private:
     std::unique_ptr<TRecordingSecurity> Attach(TDBConnection& connection, const QString& user)
     {
-        auto security = std::make_unique<TRecordingSecurity>(*FPrompts);
-        security->SetUsername(user);
-        security->SetAstaClientSocket(&connection);
-        security->AttachConnection();
-        security->SetServerModule(Module);
+        auto security = SecurityFixture::Attach<TRecordingSecurity>(*FPrompts, connection, user);
         RegisterPermissionItems(*security);
         return security;
     }

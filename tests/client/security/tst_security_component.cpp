@@ -19,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString Module = u"AstaDataModule"_s;
+using SecurityFixture::Module;
 
 QStringList Texts(const QTreeWidget& tree, int column)
 {
@@ -54,12 +54,7 @@ private:
     // A component logged on as the user, addressed as the main window addresses it.
     std::unique_ptr<TAstaSecurity> Attach(TDBConnection& connection, const QString& user)
     {
-        auto security = std::make_unique<TAstaSecurity>(FPrompts);
-        security->SetUsername(user);
-        security->SetAstaClientSocket(&connection);
-        security->AttachConnection();
-        security->SetServerModule(Module);
-        return security;
+        return SecurityFixture::Attach<TAstaSecurity>(FPrompts, connection, user);
     }
     std::unique_ptr<TDBConnection> LogOn(const QString& user)
     {
