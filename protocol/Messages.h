@@ -49,6 +49,7 @@ inline const QString Keys = QStringLiteral("keys");
 inline const QString Op = QStringLiteral("op");
 inline const QString OldKey = QStringLiteral("old");
 inline const QString Values = QStringLiteral("values");
+inline const QString OldValues = QStringLiteral("was");
 inline const QString Code = QStringLiteral("code");
 inline const QString Text = QStringLiteral("text");
 inline const QString Reply = QStringLiteral("reply");

@@ -251,7 +251,7 @@ TResultSet TProtocolClient::Meta(const QString& what)
 
 TResultSet TProtocolClient::Post(const QString& table, const QStringList& keyFields,
                                  const QString& op, const TParamList& keyValues,
-                                 const TParamList& values)
+                                 const TParamList& values, const TParamList& oldValues)
 {
     QCborMap message;
     message.insert(Msg::Type, Msg::Post);
@@ -260,6 +260,8 @@ TResultSet TProtocolClient::Post(const QString& table, const QStringList& keyFie
     message.insert(Msg::Op, op);
     message.insert(Msg::OldKey, ParamsToCbor(keyValues));
     message.insert(Msg::Values, ParamsToCbor(values));
+    if (!oldValues.isEmpty())
+        message.insert(Msg::OldValues, ParamsToCbor(oldValues));
     return RequestResult(message);
 }
 

@@ -51,9 +51,11 @@ public:
     TResultSet CallMethod(const QString& method, const TParamList& params = {});
     TResultSet Meta(const QString& what = QStringLiteral("Database"));
     // One posted row. keyValues are the old key values (update, delete); values the
-    // columns written (insert, update).
+    // columns written (insert, update); oldValues what those columns held when the row was
+    // read (update), so the server refuses the change when another user changed them.
     TResultSet Post(const QString& table, const QStringList& keyFields, const QString& op,
-                    const TParamList& keyValues, const TParamList& values);
+                    const TParamList& keyValues, const TParamList& values,
+                    const TParamList& oldValues = {});
     // Coded messages: with a text, or with a FastAdd list; the reply list when awaited.
     void SendCoded(int code, const QString& text);
     void SendCoded(int code, const TParamList& params);

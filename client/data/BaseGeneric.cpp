@@ -32,6 +32,16 @@ int NextIdOn(TDBQuery& query, const QString& table, const QString& field, const 
     return static_cast<int>(maxId.AsInteger()) + 1;
 }
 
+// Every save stamps these; another user's save in between is no conflict.
+TParamList WithoutAudit(TParamList values)
+{
+    static const QStringList audit = {u"DateCreated"_s, u"WhoCreated"_s, u"DateModified"_s,
+                                      u"WhoModified"_s};
+    values.removeIf(
+        [](const TParam& value) { return audit.contains(value.Name, Qt::CaseInsensitive); });
+    return values;
+}
+
 } // namespace
 
 int NextIdFor(TDBConnection& connection, const QString& table, const QString& field,
@@ -140,10 +150,18 @@ bool TBaseGeneric::PostRow(bool quoteKey, const std::function<void()>& makeKey,
         makeKey();
     if (!Open(true, quoteKey))
         return false;
+    if (Mode != ModeNew && !FReadRow.isEmpty())
+        Query.SetReadValues(WithoutAudit(FReadRow));
     writeColumns(Query);
     if (stampAudit)
         StampAudit();
     Query.Post();
     Mode = ModeUnchanged;
+    FReadRow = Query.CurrentValues();
     return true;
+}
+
+void TBaseGeneric::KeepReadRow()
+{
+    FReadRow = Query.CurrentValues();
 }

@@ -71,7 +71,12 @@ protected:
     // gives false.
     bool PostRow(bool quoteKey, const std::function<void()>& makeKey,
                  const std::function<void(TDBQuery&)>& writeColumns, bool stampAudit = true);
+    // Called by Open when it has read the row for showing: the save compares against this
+    // row, so it writes only what the user changed and is refused when another user changed
+    // the same columns since.
+    void KeepReadRow();
 
 private:
     TRecordContext FContext;
+    TParamList FReadRow; // the row as the user last read or saved it
 };

@@ -194,9 +194,16 @@ public:
     void Insert();
     // Runs BeforePost, then (after-post) sends the row to the server: an update keyed by the
     // prime fields' values from before Edit, carrying only the columns assigned since Edit
-    // (BeforePost's included, calculated fields never); an insert carrying the assigned
-    // columns. On failure runs OnPostError and throws, the row staying in Edit/Insert.
+    // (BeforePost's included, calculated fields never) whose value now differs, each with its
+    // value from before Edit, so the server refuses the update when another user changed
+    // one of them meanwhile; an insert carrying the assigned columns. On failure runs
+    // OnPostError and throws, the row staying in Edit/Insert.
     void Post();
+    // In Edit: the values the user saw when he read the row, earlier than the row just
+    // fetched for editing; Post compares and sends against them instead (by column name).
+    void SetReadValues(const TParamList& values);
+    // The server columns of the current row, by name.
+    TParamList CurrentValues() const;
     void Cancel();
     // Deletes the current row on the server (after-post, by its key values; a failure
     // throws without OnPostError) and from the dataset. In Insert state it cancels.
@@ -240,6 +247,7 @@ private:
         QString Op;
         TParamList OldKeys;
         TParamList Values;
+        TParamList OldValues; // what the changed columns held when the row was read
     };
 
     TProtocolClient& Channel() const;
@@ -266,7 +274,9 @@ private:
     bool SendsToServer() const;
     TCachedUpdate PostedChange() const;
     TParamList KeyValues(const TRow& row) const;
-    TParamList AssignedValues(const QSet<int>& fields) const;
+    TParamList RowValues(const TRow& row, const QSet<int>& fields) const;
+    QSet<int> ChangedFields() const;
+    const TRow& ReadRow() const;
     void SendChange(const TCachedUpdate& change);
     void KeepChange(const TCachedUpdate& change);
     void FinishEdit();
@@ -292,6 +302,7 @@ private:
     QStringList FPrimeFields;
     TUpdateMethod FUpdateMethod = TUpdateMethod::AfterPost;
     TRow FEditOriginal;     // the row as it was before Edit
+    TRow FReadValues;       // what the user saw of the row, when earlier than Edit
     QSet<int> FEditChanged; // columns assigned since Edit/Append
     int FServerColumns = 0; // columns of the answer; calculated fields follow them
     int FCalcRow = -1;      // the row OnCalcFields is filling, -1 outside it

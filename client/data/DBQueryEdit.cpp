@@ -16,6 +16,15 @@ bool Editing(TDatasetState state)
     return state == TDatasetState::Edit || state == TDatasetState::Insert;
 }
 
+// Adds the values whose names are not in the list yet; those already there stay.
+void KeepFirst(TParamList& into, const TParamList& values)
+{
+    for (const auto& value : values) {
+        if (!FindParam(into, value.Name))
+            into.append(value);
+    }
+}
+
 void Merge(TParamList& into, const TParamList& values)
 {
     for (const auto& value : values) {
@@ -146,6 +155,7 @@ void TDBQuery::FinishEdit()
     FState = TDatasetState::Browse;
     FEditChanged.clear();
     FEditOriginal.clear();
+    FReadValues.clear();
     FReturnRow = -1;
     CalcRow(FCurrent);
     NotifyRow(FCurrent);
@@ -169,27 +179,70 @@ TParamList TDBQuery::KeyValues(const TRow& row) const
     return keys;
 }
 
-// The columns assigned since Edit or Append, in column order; calculated fields stay home.
-TParamList TDBQuery::AssignedValues(const QSet<int>& fields) const
+// The row's values of the fields, in column order; calculated fields stay home.
+TParamList TDBQuery::RowValues(const TRow& row, const QSet<int>& fields) const
 {
     QList<int> sorted(fields.begin(), fields.end());
     std::sort(sorted.begin(), sorted.end());
     TParamList values;
     for (const int field : sorted)
         if (field < FServerColumns)
-            values.append(TParam{FColumns[field].Name, FRows[FCurrent][field], TParamDir::In});
+            values.append(TParam{FColumns[field].Name, row[field], TParamDir::In});
     return values;
 }
 
+void TDBQuery::SetReadValues(const TParamList& values)
+{
+    if (FState != TDatasetState::Edit)
+        throw TDBError(u"Dataset not in edit mode"_s);
+    FReadValues = FEditOriginal;
+    for (const auto& value : values) {
+        const int field = FieldIndex(value.Name);
+        if (field >= 0 && field < FServerColumns)
+            FReadValues[field] = value.Value;
+    }
+}
+
+TParamList TDBQuery::CurrentValues() const
+{
+    CheckActive();
+    if (FCurrent < 0)
+        return {};
+    QSet<int> fields;
+    for (int field = 0; field < FServerColumns; ++field)
+        fields.insert(field);
+    return RowValues(FRows[FCurrent], fields);
+}
+
+const TRow& TDBQuery::ReadRow() const
+{
+    return FReadValues.isEmpty() ? FEditOriginal : FReadValues;
+}
+
+// The columns assigned since Edit that now hold another value than the user read.
+QSet<int> TDBQuery::ChangedFields() const
+{
+    QSet<int> changed;
+    for (const int field : FEditChanged)
+        if (field < FServerColumns && !(FRows[FCurrent][field] == ReadRow()[field]))
+            changed.insert(field);
+    return changed;
+}
+
+// An update sends only the columns the user changed, with what they held before, so the
+// server neither writes back what another user changed meanwhile nor overwrites it.
 TDBQuery::TCachedUpdate TDBQuery::PostedChange() const
 {
     TCachedUpdate change;
     change.Row = FRowIds[FCurrent];
-    change.Values = AssignedValues(FEditChanged);
     if (FState == TDatasetState::Edit) {
+        const QSet<int> changed = ChangedFields();
         change.Op = Msg::OpUpdate;
         change.OldKeys = KeyValues(FEditOriginal);
+        change.Values = RowValues(FRows[FCurrent], changed);
+        change.OldValues = RowValues(ReadRow(), changed);
     } else {
+        change.Values = RowValues(FRows[FCurrent], FEditChanged);
         change.Op = Msg::OpInsert;
     }
     return change;
@@ -200,7 +253,8 @@ void TDBQuery::SendChange(const TCachedUpdate& change)
     if (change.Op == Msg::OpUpdate && change.Values.isEmpty())
         return;
     try {
-        Channel().Post(FUpdateTable, FPrimeFields, change.Op, change.OldKeys, change.Values);
+        Channel().Post(FUpdateTable, FPrimeFields, change.Op, change.OldKeys, change.Values,
+                       change.OldValues);
     } catch (const TProtocolError& error) {
         throw TDBError(error.Message());
     }
@@ -220,6 +274,7 @@ void TDBQuery::KeepChange(const TCachedUpdate& change)
     }
     if (change.Op != Msg::OpDelete) {
         Merge(same->Values, change.Values);
+        KeepFirst(same->OldValues, change.OldValues);
     } else if (same->Op == Msg::OpInsert) {
         FCachedUpdates.erase(same);
     } else {

@@ -31,6 +31,8 @@ bool TGeneric::Open(bool forEditing, bool quoteKey)
                 Query.Append();
             else
                 Query.Edit();
+        } else {
+            KeepReadRow();
         }
         return true;
     } catch (const std::exception& failure) {

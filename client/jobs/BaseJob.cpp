@@ -132,8 +132,9 @@ bool TBaseJob::Save()
     try {
         if (!PostRow(false, refreshKey, [this](TDBQuery& row) { WriteColumns(row); }))
             return false;
-    } catch (const std::exception&) {
-        // Not shown: the entry stays as it is and the user may save again.
+    } catch (const std::exception& failure) {
+        // The entry stays as it is, so the user may save again once the cause is mended.
+        ShowError(failure);
         return false;
     }
     RememberNewEntries();
@@ -283,6 +284,8 @@ bool TBaseJob::OpenRow(const QString& statement, const QStringList& primeFields,
                 Query.Append();
             else
                 Query.Edit();
+        } else {
+            KeepReadRow();
         }
         return true;
     } catch (const std::exception& failure) {

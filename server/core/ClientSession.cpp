@@ -192,10 +192,12 @@ void TClientSession::Login(qint64 id, const QCborMap& request)
     if (verified) {
         FState = TState::Verified;
         FUserName = user;
+        FRights = TSessionRights::Load(FServer.Db(), user);
         SetLoggedOn(true);
     } else {
         FState = TState::AwaitingLogin;
         FUserName.clear();
+        FRights = TSessionRights();
         FLoggedOn = false;
     }
     Send(answer);
@@ -224,7 +226,7 @@ void TClientSession::Query(qint64 id, const QCborMap& request)
     const QString sql = request.value(Msg::Sql).toString();
     if (sql.trimmed().isEmpty())
         throw TDbError(u"No SQL statement was given"_s);
-    TSqlRunner runner(FServer.Db());
+    TSqlRunner runner(FServer.Db(), FRights);
     const QByteArray frame = runner.RunFrame(sql, ReadParams(request), id);
     if (FState != TState::Closed)
         FSocket->write(frame);
@@ -251,7 +253,8 @@ void TClientSession::Post(qint64 id, const QCborMap& request)
     post.Op = request.value(Msg::Op).toString();
     post.OldKey = ReadParams(request, Msg::OldKey);
     post.Values = ReadParams(request, Msg::Values);
-    TSqlRunner runner(FServer.Db());
+    post.OldValues = ReadParams(request, Msg::OldValues);
+    TSqlRunner runner(FServer.Db(), FRights);
     SendResult(id, runner.Post(post));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Frame.h"
 #include "ResultSet.h"
+#include "SessionRights.h"
 
 #include <QCborMap>
 #include <QDateTime>
@@ -28,6 +29,8 @@ public:
     TState State() const { return FState; }
     const QString& UserName() const { return FUserName; }
     const QDateTime& LogonDate() const { return FLogonDate; }
+    // What the user may do, read when he logged in.
+    const TSessionRights& Rights() const { return FRights; }
     // Whether the client has said it is logged on (security module's LogonUser).
     bool LoggedOn() const { return FLoggedOn; }
     void SetLoggedOn(bool loggedOn);
@@ -71,6 +74,7 @@ private:
     TFrameReader FReader;
     TState FState = TState::AwaitingLogin;
     QString FUserName;
+    TSessionRights FRights;
     QDateTime FLogonDate;
     bool FLoggedOn = false;
 };

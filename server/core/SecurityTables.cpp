@@ -1,6 +1,9 @@
 #include "SecurityTables.h"
 
+#include "CustomerVisibility.h"
 #include "Database.h"
+#include "SessionRights.h"
+#include "TableRights.h"
 
 #include <QStringList>
 #include <sqlite3.h>
@@ -38,20 +41,56 @@ QString RefusalMessage(const QString& table)
 } // namespace SecurityTables
 
 namespace {
-int Authorize(void* data, int action, const char* arg1, const char* arg2, const char*, const char*)
+using TableRights::TWrite;
+
+int Deny(TClientStatementGuard* guard, const QString& message)
+{
+    guard->Refuse(message);
+    return SQLITE_DENY;
+}
+
+// view: the view through which the table is read; empty when read directly.
+int AuthorizeRead(TClientStatementGuard* guard, const QString& table, const QString& view)
+{
+    if (SecurityTables::IsReadProtected(table))
+        return Deny(guard, SecurityTables::RefusalMessage(table));
+    if (const QString refusal = TableRights::ReadRefusal(guard->Rights(), table);
+        !refusal.isEmpty())
+        return Deny(guard, refusal);
+    if (guard->LimitsCustomers() && CustomerVisibility::IsCustomerTable(table) &&
+        !CustomerVisibility::IsView(view))
+        return Deny(guard, u"You may see only the customers of your groups, and this statement "
+                           "reads %1 in a way that cannot be limited to them."_s.arg(table));
+    return SQLITE_OK;
+}
+
+int AuthorizeWrite(TClientStatementGuard* guard, TWrite write, const QString& table)
+{
+    if (SecurityTables::IsWriteProtected(table))
+        return Deny(guard, SecurityTables::RefusalMessage(table));
+    if (const QString refusal = TableRights::WriteRefusal(guard->Rights(), write, table);
+        !refusal.isEmpty())
+        return Deny(guard, refusal);
+    if (guard->LimitsCustomers() && CustomerVisibility::IsCustomerTable(table))
+        return Deny(guard, u"You may see only the customers of your groups, so rows of %1 are "
+                           "changed through their screens, not by a statement."_s.arg(table));
+    return SQLITE_OK;
+}
+
+int Authorize(void* data, int action, const char* arg1, const char* arg2, const char*,
+              const char* view)
 {
     auto* guard = static_cast<TClientStatementGuard*>(data);
     const auto table = [](const char* name) { return QString::fromUtf8(name ? name : ""); };
     switch (action) {
     case SQLITE_READ:
-        if (SecurityTables::IsReadProtected(table(arg1))) {
-            guard->Refuse(SecurityTables::RefusalMessage(table(arg1)));
-            return SQLITE_DENY;
-        }
-        break;
+        return AuthorizeRead(guard, table(arg1), table(view));
     case SQLITE_INSERT:
+        return AuthorizeWrite(guard, TWrite::Insert, table(arg1));
     case SQLITE_UPDATE:
+        return AuthorizeWrite(guard, TWrite::Update, table(arg1));
     case SQLITE_DELETE:
+        return AuthorizeWrite(guard, TWrite::Delete, table(arg1));
     case SQLITE_DROP_TABLE:
     case SQLITE_ALTER_TABLE:
     case SQLITE_CREATE_INDEX:
@@ -78,8 +117,11 @@ int Authorize(void* data, int action, const char* arg1, const char* arg2, const 
 }
 } // namespace
 
-TClientStatementGuard::TClientStatementGuard(TDatabase& db)
+TClientStatementGuard::TClientStatementGuard(TDatabase& db, const TSessionRights& rights,
+                                             TSource source)
     : FDb(db)
+    , FRights(rights)
+    , FLimitsCustomers(source == TSource::Statement && !rights.SeesAllCustomers())
 {
     sqlite3_set_authorizer(FDb.Handle(), &Authorize, this);
 }

@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include "ClientSession.h"
+#include "CustomerVisibility.h"
 #include "DbError.h"
 #include "DemoData.h"
 #include "JetTranslator.h"
@@ -36,6 +37,7 @@ void TServer::OpenDatabase()
     FDb.Open(FConfig.DatabaseFile);
     RegisterJetFunctions(FDb.Handle());
     Schema::Create(FDb);
+    CustomerVisibility::Install(FDb);
 }
 
 void TServer::Start()

@@ -1,9 +1,11 @@
 #include "SqlRunner.h"
 
+#include "CustomerVisibility.h"
 #include "Database.h"
 #include "DbError.h"
 #include "JetTranslator.h"
 #include "SecurityTables.h"
+#include "SessionRights.h"
 #include "Statement.h"
 
 #include <QHash>
@@ -34,9 +36,14 @@ namespace {
     throw TDbError(ClientMessage(error.Message(), error.Code()), error.Code());
 }
 
-std::unique_ptr<TStatement> PrepareClientStatement(TDatabase& db, const QString& sql)
+const QString ChangedByOtherUser =
+    u"This entry was changed by another user. Reload it to see the changes."_s;
+
+std::unique_ptr<TStatement> PrepareClientStatement(
+    TDatabase& db, const QString& sql, const TSessionRights& rights,
+    TClientStatementGuard::TSource source = TClientStatementGuard::TSource::Statement)
 {
-    TClientStatementGuard guard(db);
+    TClientStatementGuard guard(db, rights, source);
     try {
         return std::make_unique<TStatement>(db, sql);
     } catch (const TDbError& error) {
@@ -147,7 +154,56 @@ QString KeyCondition(const TTableInfo& table, const TPostRequest& request, TPara
     return u" where "_s + parts.join(u" and "_s);
 }
 
-qint64 RunPost(TDatabase& db, const TTableInfo& table, const TPostRequest& request)
+// " and c1 is ? and c2 is ?" over what the changed columns held when the client read them.
+QString UnchangedCondition(const TTableInfo& table, const TPostRequest& request, TParamList* binds)
+{
+    QString condition;
+    for (const auto& old : request.OldValues) {
+        const TTableColumn& column = Column(table, old.Name);
+        condition += u" and "_s + Quoted(column.Name) + u" is ?"_s;
+        binds->append(TParam{column.Name, Stored(column, old.Value), TParamDir::In});
+    }
+    return condition;
+}
+
+bool RowExists(TDatabase& db, const TTableInfo& table, const TPostRequest& request)
+{
+    TParamList binds;
+    TStatement find(db, u"select 1 from %1"_s.arg(Quoted(table.Name)) +
+                            KeyCondition(table, request, &binds));
+    for (int i = 0; i < binds.size(); ++i)
+        find.Bind(i + 1, binds[i].Value);
+    return find.Step();
+}
+
+// The customer a posted row belongs to now (update, delete) and after the post (insert,
+// update) must both be one of the user's.
+void CheckCustomerVisible(TDatabase& db, const TSessionRights& rights, const TTableInfo& table,
+                          const TPostRequest& request)
+{
+    if (rights.SeesAllCustomers() || !CustomerVisibility::IsCustomerTable(table.Name))
+        return;
+    QStringList customers;
+    if (request.Op != u"insert") {
+        TParamList binds;
+        TStatement find(db, u"select CustomerID from %1"_s.arg(Quoted(table.Name)) +
+                                KeyCondition(table, request, &binds));
+        for (int i = 0; i < binds.size(); ++i)
+            find.Bind(i + 1, binds[i].Value);
+        if (find.Step())
+            customers.append(find.IsNull(0) ? QString() : find.Text(0));
+    }
+    if (const TParam* written = FindParam(request.Values, u"CustomerID"_s))
+        customers.append(written->Value.AsString());
+    for (const QString& customer : customers) {
+        if (!CustomerVisibility::Visible(db, rights.UserName(), customer))
+            throw TDbError(u"You may see only the customers of your groups; the customer '%1' "
+                           "is not one of them."_s.arg(customer));
+    }
+}
+
+qint64 RunPost(TDatabase& db, const TSessionRights& rights, const TTableInfo& table,
+               const TPostRequest& request)
 {
     QString sql;
     TParamList binds;
@@ -174,22 +230,26 @@ qint64 RunPost(TDatabase& db, const TTableInfo& table, const TPostRequest& reque
             return 0;
         sql = u"update %1 set %2"_s.arg(Quoted(table.Name), sets.join(u','));
         sql += KeyCondition(table, request, &binds);
+        sql += UnchangedCondition(table, request, &binds);
     } else if (request.Op == u"delete") {
         sql = u"delete from %1"_s.arg(Quoted(table.Name)) + KeyCondition(table, request, &binds);
     } else {
         throw TDbError(u"Unknown post operation %1"_s.arg(request.Op));
     }
-    TStatement statement(db, sql);
+    const auto statement =
+        PrepareClientStatement(db, sql, rights, TClientStatementGuard::TSource::PostedRow);
     for (int i = 0; i < binds.size(); ++i)
-        statement.Bind(i + 1, binds[i].Value);
-    const qint64 changed = statement.Execute();
-    if (request.Op != u"insert" && changed != 1)
-        throw TDbError(changed == 0
-                           ? u"The row to change was not found in %1; another user may have "
-                             "changed or deleted it"_s.arg(table.Name)
-                           : u"The key fields %1 do not identify a single row of %2"_s.arg(
-                                 request.KeyFields.join(u", "_s), table.Name));
-    return changed;
+        statement->Bind(i + 1, binds[i].Value);
+    const qint64 changed = statement->Execute();
+    if (request.Op == u"insert" || changed == 1)
+        return changed;
+    if (changed > 1)
+        throw TDbError(u"The key fields %1 do not identify a single row of %2"_s.arg(
+            request.KeyFields.join(u", "_s), table.Name));
+    if (request.Op == u"update" && RowExists(db, table, request))
+        throw TDbError(ChangedByOtherUser);
+    throw TDbError(u"The row to change was not found in %1; another user may have "
+                   "changed or deleted it"_s.arg(table.Name));
 }
 } // namespace
 
@@ -198,11 +258,14 @@ void TSqlRunner::Execute(const QString& jetSql, const TParamList& params,
 {
     TJetStatement translated;
     try {
-        translated = TranslateJet(jetSql);
+        translated =
+            TranslateJet(jetSql, FRights.SeesAllCustomers() ? QHash<QString, QString>()
+                                                            : CustomerVisibility::Sources());
     } catch (const TJetError& error) {
         throw TDbError(error.Message());
     }
-    auto statement = PrepareClientStatement(FDb, translated.Sql);
+    TVisibleScope visible(FDb, FRights.UserName());
+    auto statement = PrepareClientStatement(FDb, translated.Sql, FRights);
     BindClientParams(*statement, params);
     const bool writes = !sqlite3_stmt_readonly(statement->Handle());
     try {
@@ -236,7 +299,8 @@ TResultSet TSqlRunner::Post(const TPostRequest& request)
     FDb.ExecScript(u"BEGIN TRANSACTION"_s);
     TResultSet result;
     try {
-        result.RowsAffected = RunPost(FDb, table, request);
+        CheckCustomerVisible(FDb, FRights, table, request);
+        result.RowsAffected = RunPost(FDb, FRights, table, request);
         FDb.ExecScript(u"COMMIT"_s);
     } catch (const TDbError& error) {
         if (FDb.InTransaction())

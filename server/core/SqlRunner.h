@@ -6,8 +6,8 @@
 #include <functional>
 
 class TStatement;
-
 class TDatabase;
+class TSessionRights;
 
 // One posted row of an editable dataset.
 struct TPostRequest {
@@ -16,13 +16,17 @@ struct TPostRequest {
     QString Op;        // insert, update or delete
     TParamList OldKey; // the key values the row had (update, delete)
     TParamList Values; // the columns written (insert, update)
+    // What the written columns held when the client read the row (update); the row is
+    // written only while it still holds them.
+    TParamList OldValues;
 };
 
-// Runs the client's Jet SQL and posted rows on the database.
+// Runs the client's Jet SQL and posted rows on the database, within the session's rights.
 class TSqlRunner {
 public:
-    explicit TSqlRunner(TDatabase& db)
+    TSqlRunner(TDatabase& db, const TSessionRights& rights)
         : FDb(db)
+        , FRights(rights)
     {}
 
     // Any statement, answered as the whole "result" frame for request id: rows (written as
@@ -38,6 +42,7 @@ private:
                  const std::function<void(TStatement&, bool writes)>& fetch);
 
     TDatabase& FDb;
+    const TSessionRights& FRights;
 };
 
 // A SQLite failure in the words a user of the client can act on.

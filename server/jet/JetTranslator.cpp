@@ -207,12 +207,14 @@ TJetStatement::TKind KindOf(const TJetNodes& nodes)
 
 } // namespace
 
-TJetStatement TranslateJet(const QString& jetSql)
+TJetStatement TranslateJet(const QString& jetSql, const QHash<QString, QString>& sources)
 {
     TJetNodes nodes = JetSyntax::Parse(jetSql);
     TPreparer preparer;
     preparer.Sequence(nodes);
     StripCompoundOrderQualifiers(nodes);
+    if (!sources.isEmpty())
+        TJetTables::Substitute(nodes, sources);
     TJetStatement statement;
     statement.Sql = TJetEmitter::Emit(nodes);
     statement.ParamNames = preparer.Params;

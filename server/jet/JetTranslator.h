@@ -4,6 +4,7 @@
 #include "JetError.h"
 #include "JetFunctions.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -18,4 +19,6 @@ struct TJetStatement {
 
 // Throws TJetError for text that cannot be translated. Named parameters come out in lower
 // case (:customerid), so a caller binds them by name without regard to case.
-TJetStatement TranslateJet(const QString& jetSql);
+// Reads of the tables named in sources (lower-case name -> replacement) read the replacement
+// instead; the table an insert, update or delete writes keeps its name.
+TJetStatement TranslateJet(const QString& jetSql, const QHash<QString, QString>& sources = {});

@@ -61,9 +61,12 @@ TQuickSearch::TQuickSearch(TCallContext& context)
 QString TQuickSearch::EffectiveUser() const
 {
     const QString named = FContext.Named(u"UserName"_s).AsString().trimmed();
+    const QString caller = FContext.Session().UserName();
+    // Whoever sees only his groups' customers gets those, named or not.
+    if (!FContext.Session().Rights().SeesAllCustomers())
+        return caller;
     if (named.isEmpty())
         return {};
-    const QString caller = FContext.Session().UserName();
     if (named.compare(caller, Qt::CaseInsensitive) == 0 ||
         FContext.Server().UserInGroup(caller, Schema::AdminName))
         return named;

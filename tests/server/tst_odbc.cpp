@@ -85,6 +85,9 @@ void SearchFixture(TDatabase& db)
 
     AddUser(db, u"harry"_s, u"Harbour"_s);
     AddUser(db, u"sally"_s, u"South"_s);
+    AddUser(db, u"vera"_s, u"Viewers"_s);
+    // Read on "View All Customers".
+    Exec(db, u"insert into SysPermission (Name, ItemID, Permission) values ('Viewers', 11, 1)"_s);
     LinkCustomer(db, u"ACME"_s, u"Harbour"_s);
     LinkCustomer(db, u"PAC"_s, u"Harbour"_s);
     LinkCustomer(db, u"BACON"_s, u"South"_s);
@@ -266,8 +269,13 @@ void TOdbcModuleTest::quickSearch_data()
         << u"harry"_s << u"sally"_s << u"Customer"_s << u"ac"_s << QStringList{u"ACME"_s, u"PAC"_s};
     QTest::newRow("other group") << u"sally"_s << u"sally"_s << u"ActiveCustomer"_s << u"ac"_s
                                  << QStringList{u"BACON"_s};
-    QTest::newRow("user without UserName sees all")
-        << u"harry"_s << none << u"Customer"_s << u"ac"_s << allAc;
+    QTest::newRow("user who sees all customers, without UserName")
+        << u"vera"_s << none << u"Customer"_s << u"ac"_s << allAc;
+    QTest::newRow("limited user without UserName: still his groups")
+        << u"harry"_s << none << u"Customer"_s << u"ac"_s << QStringList{u"ACME"_s, u"PAC"_s};
+    QTest::newRow("limited user with an empty UserName: still his groups")
+        << u"harry"_s << u""_s << u"JobCustomer"_s << u"ac"_s
+        << QStringList{u"7@-1:PAC"_s, u"9@-1:ACME"_s, u"7@0:ACME"_s};
 
     // Job rows come best match last: the client lists them from the last received.
     QTest::newRow("jobs by number, newest last")

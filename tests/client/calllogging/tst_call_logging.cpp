@@ -144,6 +144,8 @@ private slots:
     void savingRefused_data();
     void savingRefused();
     void yesToSaveQuestionSaves();
+    void refusedSaveIsShownAndEntryKept();
+    void changeByAnotherUserIsShownAndEntryKept();
     void newEntryAfterInvoicedJobTakesInput();
     void showsArchivedJob();
     void editsLists_data();
@@ -732,6 +734,48 @@ void TestCallLogging::yesToSaveQuestionSaves()
     // The entry was started twice, so there is no previous customer to repeat.
     QVERIFY(F->LastCustomerName.isEmpty());
     QVERIFY(F->LastCustomerRef.isEmpty());
+}
+
+// Another call taker took the job's reference meanwhile: the server's refusal is shown and
+// the booking stays on screen to be saved again.
+void TestCallLogging::refusedSaveIsShownAndEntryKept()
+{
+    EnterCustomer(u"Plain"_s);
+    TypeAndTab(F->edCustomerRef1, u"P-9"_s);
+    QTest::keyClicks(F->edDestinationAddress, u"9 Far Rd"_s);
+    Tab(F->edDestinationAddress);
+    TypeAndTab(F->edDestinationArea, u"Harbour"_s);
+    const QString jobRef = F->edJobRef->text();
+    auto other = FServer.ConnectAdmin();
+    other->Exec({u"insert into DispatchesToday (JobRef, DateIn, CustomerID) values (%1, 1, "
+                 "'PLAIN')"_s.arg(jobRef)});
+    FShell->ScriptedPrompts.Expect(TPromptKind::Error);
+    QVERIFY(!F->SaveEntry());
+    QVERIFY(FShell->ScriptedPrompts.Shown().constLast().Text.contains(u"duplicate values"_s));
+    QVERIFY(F->DataChanged);
+    QCOMPARE(F->edJobRef->text(), jobRef);
+    QCOMPARE(F->edCustomerRef1->currentText(), u"P-9"_s);
+    QCOMPARE(F->edDestinationAddress->currentText(), u"9 Far Rd"_s);
+    QCOMPARE(F->edCustomer->text(), u"Plain"_s);
+    other->Exec({u"delete from DispatchesToday where JobRef = %1"_s.arg(jobRef)});
+}
+
+// Two users change the contact of one job: the second save is refused with the reason, the
+// first user's contact stays and the second keeps his entry.
+void TestCallLogging::changeByAnotherUserIsShownAndEntryKept()
+{
+    QVERIFY(F->ShowJob(u"901"_s, ShownDay, false));
+    TypeAndTab(F->edContact, u"Kim"_s);
+    auto other = FServer.ConnectAdmin();
+    other->Exec({u"update DispatchesToday set CustomerContact = 'Lee' where JobRef = 901"_s});
+    FShell->ScriptedPrompts.Expect(
+        TPromptKind::Error,
+        u"This entry was changed by another user. Reload it to see the changes."_s);
+    QVERIFY(!F->SaveEntry());
+    QVERIFY(F->DataChanged);
+    QCOMPARE(F->edContact->text(), u"Kim"_s);
+    QCOMPARE(F->edJobRef->text(), u"901"_s);
+    QCOMPARE(JobRow(901, {u"CustomerContact"_s}).value(0).AsString(), u"Lee"_s);
 }
 
 void TestCallLogging::newEntryAfterInvoicedJobTakesInput()

@@ -46,8 +46,8 @@ void Fixture(TDatabase& db)
                   "insert into Area (Area, Zone, Dispatch) values ('East', 4, 1);"_s);
     AddCustomer(db, u"ACME"_s, u"Acme Freight"_s, u"555-0100"_s);
     AddCustomer(db, u"OBRIEN"_s, u"O'Brien Legal"_s, u"555-0101"_s);
-    for (const auto& id :
-         {u"EDIT1"_s, u"KEY1"_s, u"BEFORE1"_s, u"NULL1"_s, u"DEL1"_s, u"CACHE1"_s, u"CACHE2"_s})
+    for (const auto& id : {u"EDIT1"_s, u"KEY1"_s, u"BEFORE1"_s, u"NULL1"_s, u"DEL1"_s, u"CACHE1"_s,
+                           u"CACHE2"_s, u"LOST1"_s, u"SAME1"_s, u"GONE1"_s, u"READ1"_s})
         AddCustomer(db, id, u"Customer "_s + id, u"555-0199"_s);
 }
 } // namespace
@@ -75,6 +75,10 @@ private slots:
     void SettersNeedEditOrInsert();
     void EditPostsOnlyAssignedColumns();
     void EditOfTheKeyUsesTheOldKey();
+    void ColumnChangedElsewhereIsNotOverwritten();
+    void UnchangedAssignmentIsNotSent();
+    void ReadValuesAreComparedAgainst();
+    void DeleteOfAGoneRowIsReported();
     void InsertAndDelete();
     void DuplicateKeyReachesOnPostErrorAndCaller();
     void BeforePostAssignmentsArePosted();
@@ -521,6 +525,70 @@ void TestDBQuery::EditPostsOnlyAssignedColumns()
              u"Renamed elsewhere"_s);
     QCOMPARE(ServerValue(u"select Phone from customer where customerid='EDIT1'"_s), u"555-0222"_s);
     QCOMPARE(query->FieldByName(u"CustomerName"_s).AsString(), u"Customer EDIT1"_s);
+}
+
+// Two users edit the same column of one row: the second post is refused, writes nothing and
+// keeps the user's entry in the edit buffer.
+void TestDBQuery::ColumnChangedElsewhereIsNotOverwritten()
+{
+    auto first = Customer(u"LOST1"_s);
+    auto second = Customer(u"LOST1"_s);
+    first->Edit();
+    first->FieldByName(u"Phone"_s).SetAsString(u"555-1111"_s);
+    first->Post();
+    second->Edit();
+    second->FieldByName(u"Phone"_s).SetAsString(u"555-2222"_s);
+    second->FieldByName(u"CustomerName"_s).SetAsString(u"Second's name"_s);
+    QCOMPARE(DBErrorOf([&] { second->Post(); }),
+             u"This entry was changed by another user. Reload it to see the changes."_s);
+    QCOMPARE(second->State(), TDatasetState::Edit);
+    QCOMPARE(second->FieldByName(u"Phone"_s).AsString(), u"555-2222"_s);
+    QCOMPARE(ServerValue(u"select Phone from customer where customerid='LOST1'"_s), u"555-1111"_s);
+    QCOMPARE(ServerValue(u"select CustomerName from customer where customerid='LOST1'"_s),
+             u"Customer LOST1"_s);
+}
+
+// A column assigned the value it already had is no change: it is not written back over
+// another user's change, and does not make the post fail.
+void TestDBQuery::UnchangedAssignmentIsNotSent()
+{
+    auto query = Customer(u"SAME1"_s);
+    query->Edit();
+    query->FieldByName(u"CustomerName"_s).SetAsString(u"Customer SAME1"_s);
+    query->FieldByName(u"Phone"_s).SetAsString(u"555-3333"_s);
+    FAdmin->Exec({u"update customer set CustomerName='Renamed' where customerid='SAME1'"_s});
+    query->Post();
+    QCOMPARE(ServerValue(u"select CustomerName from customer where customerid='SAME1'"_s),
+             u"Renamed"_s);
+    QCOMPARE(ServerValue(u"select Phone from customer where customerid='SAME1'"_s), u"555-3333"_s);
+}
+
+// A record reads its row to show it and again to save it; the post compares with what the
+// user saw, so a change made between the two is not overwritten.
+void TestDBQuery::ReadValuesAreComparedAgainst()
+{
+    const TParamList seen = Customer(u"READ1"_s)->CurrentValues();
+    FAdmin->Exec({u"update customer set Phone='555-4444' where customerid='READ1'"_s});
+    auto query = Customer(u"READ1"_s);
+    query->Edit();
+    query->SetReadValues(seen);
+    // Written back as the user saw it: no change, nothing sent.
+    query->FieldByName(u"Phone"_s).SetAsString(u"555-0199"_s);
+    query->Post();
+    QCOMPARE(ServerValue(u"select Phone from customer where customerid='READ1'"_s), u"555-4444"_s);
+    query->Edit();
+    query->SetReadValues(seen);
+    query->FieldByName(u"Phone"_s).SetAsString(u"555-5555"_s);
+    QCOMPARE(DBErrorOf([&] { query->Post(); }),
+             u"This entry was changed by another user. Reload it to see the changes."_s);
+    QCOMPARE(ServerValue(u"select Phone from customer where customerid='READ1'"_s), u"555-4444"_s);
+}
+
+void TestDBQuery::DeleteOfAGoneRowIsReported()
+{
+    auto query = Customer(u"GONE1"_s);
+    FAdmin->Exec({u"delete from customer where customerid='GONE1'"_s});
+    QVERIFY(DBErrorOf([&] { query->Delete(); }).contains(u"not found"_s));
 }
 
 void TestDBQuery::EditOfTheKeyUsesTheOldKey()

@@ -144,7 +144,7 @@ private slots:
     void rememberingNewEntries();
     void quotesLoadSaveAndPrice();
     void newRecordTakesJobRefFromServer();
-    void failedPostIsNotShown();
+    void failedPostIsShown();
     void failedOpenIsShown_data();
     void failedOpenIsShown();
 
@@ -637,9 +637,9 @@ void TestJob::newRecordTakesJobRefFromServer()
     QVERIFY(!taken.contains(first->JobRef) && !taken.contains(second->JobRef));
 }
 
-// A new job under a live job's reference: the server refuses the row; nothing is shown and
+// A new job under a live job's reference: the server refuses the row; its text is shown and
 // the job keeps its state for another try.
-void TestJob::failedPostIsNotShown()
+void TestJob::failedPostIsShown()
 {
     const auto job = MakeJob();
     job->NewRecord();
@@ -647,6 +647,7 @@ void TestJob::failedPostIsNotShown()
     job->JobRef = 7;
     job->OriginAddress = u"Never St"_s;
     job->NewOriginAddress = job->NewReference = true;
+    FPrompts->Expect(TPromptKind::Error);
     QVERIFY(!job->Save());
     QCOMPARE(job->Mode, TBaseGeneric::ModeNew);
     QVERIFY(job->NewOriginAddress && job->NewReference);
@@ -654,7 +655,8 @@ void TestJob::failedPostIsNotShown()
                                 u"select count(*) from CustomerAddress where Address=:A"_s,
                                 {TValue::Text(u"Never St"_s)}),
              0);
-    QVERIFY(FPrompts->Shown().isEmpty());
+    QCOMPARE(FPrompts->Shown().size(), 1);
+    QVERIFY(FPrompts->Shown().constFirst().Text.contains(u"duplicate values"_s));
 }
 
 void TestJob::failedOpenIsShown_data()
