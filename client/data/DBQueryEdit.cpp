@@ -316,7 +316,7 @@ void TDBQuery::Delete()
         throw TDBError(u"Cannot perform this operation on an empty dataset"_s);
     if (SendsToServer()) {
         const TRow& stored = FState == TDatasetState::Edit ? FEditOriginal : FRows[FCurrent];
-        const TCachedUpdate change{FRowIds[FCurrent], Msg::OpDelete, KeyValues(stored), {}};
+        const TCachedUpdate change{FRowIds[FCurrent], Msg::OpDelete, KeyValues(stored), {}, {}};
         if (FUpdateMethod == TUpdateMethod::Cached)
             KeepChange(change);
         else
