@@ -79,6 +79,7 @@ struct TTableColumn {
     QString Name;
     bool NotNull = false;
     QString Default;
+    bool IsYesNo = false; // BIT: any value but 0 is True, as in Jet
 };
 
 struct TTableInfo {
@@ -97,11 +98,13 @@ TTableInfo LoadTable(TDatabase& db, const QString& requested)
     info.Name = find.Text(0);
     if (SecurityTables::IsWriteProtected(info.Name))
         throw TDbError(SecurityTables::RefusalMessage(info.Name));
-    TStatement columns(db, u"select name, \"notnull\", dflt_value from pragma_table_info(?)"_s);
+    TStatement columns(db,
+                       u"select name, \"notnull\", dflt_value, type from pragma_table_info(?)"_s);
     columns.Bind(1, TValue::Text(info.Name));
     while (columns.Step()) {
         TTableColumn column{columns.Text(0), columns.Int(1) != 0,
-                            columns.IsNull(2) ? QString() : columns.Text(2)};
+                            columns.IsNull(2) ? QString() : columns.Text(2),
+                            columns.Text(3).compare(u"BIT"_s, Qt::CaseInsensitive) == 0};
         info.Columns.insert(column.Name.toLower(), column);
     }
     return info;
@@ -160,20 +163,25 @@ QString UnchangedCondition(const TTableInfo& table, const TPostRequest& request,
     QString condition;
     for (const auto& old : request.OldValues) {
         const TTableColumn& column = Column(table, old.Name);
-        condition += u" and "_s + Quoted(column.Name) + u" is ?"_s;
+        // A Yes/No field read as True may hold 1 as well as -1.
+        condition += column.IsYesNo ? u" and (%1 <> 0) is (? <> 0)"_s.arg(Quoted(column.Name))
+                                    : u" and "_s + Quoted(column.Name) + u" is ?"_s;
         binds->append(TParam{column.Name, Stored(column, old.Value), TParamDir::In});
     }
     return condition;
 }
 
-bool RowExists(TDatabase& db, const TTableInfo& table, const TPostRequest& request)
+// The column of the row the post's old key values name; Step tells whether there is one.
+std::unique_ptr<TStatement> KeyedRow(TDatabase& db, const TTableInfo& table,
+                                     const TPostRequest& request, const QString& column)
 {
     TParamList binds;
-    TStatement find(db, u"select 1 from %1"_s.arg(Quoted(table.Name)) +
-                            KeyCondition(table, request, &binds));
+    auto find =
+        std::make_unique<TStatement>(db, u"select %1 from %2"_s.arg(column, Quoted(table.Name)) +
+                                             KeyCondition(table, request, &binds));
     for (int i = 0; i < binds.size(); ++i)
-        find.Bind(i + 1, binds[i].Value);
-    return find.Step();
+        find->Bind(i + 1, binds[i].Value);
+    return find;
 }
 
 // The customer a posted row belongs to now (update, delete) and after the post (insert,
@@ -185,13 +193,9 @@ void CheckCustomerVisible(TDatabase& db, const TSessionRights& rights, const TTa
         return;
     QStringList customers;
     if (request.Op != u"insert") {
-        TParamList binds;
-        TStatement find(db, u"select CustomerID from %1"_s.arg(Quoted(table.Name)) +
-                                KeyCondition(table, request, &binds));
-        for (int i = 0; i < binds.size(); ++i)
-            find.Bind(i + 1, binds[i].Value);
-        if (find.Step())
-            customers.append(find.IsNull(0) ? QString() : find.Text(0));
+        const auto row = KeyedRow(db, table, request, u"CustomerID"_s);
+        if (row->Step())
+            customers.append(row->IsNull(0) ? QString() : row->Text(0));
     }
     if (const TParam* written = FindParam(request.Values, u"CustomerID"_s))
         customers.append(written->Value.AsString());
@@ -246,7 +250,7 @@ qint64 RunPost(TDatabase& db, const TSessionRights& rights, const TTableInfo& ta
     if (changed > 1)
         throw TDbError(u"The key fields %1 do not identify a single row of %2"_s.arg(
             request.KeyFields.join(u", "_s), table.Name));
-    if (request.Op == u"update" && RowExists(db, table, request))
+    if (request.Op == u"update" && KeyedRow(db, table, request, u"1"_s)->Step())
         throw TDbError(ChangedByOtherUser);
     throw TDbError(u"The row to change was not found in %1; another user may have "
                    "changed or deleted it"_s.arg(table.Name));

@@ -62,30 +62,23 @@ const QList<TReadRestriction>& ReadRestrictions()
     return restrictions;
 }
 
-QString Phrase(TWrite write)
-{
-    switch (write) {
-    case TWrite::Insert:
-        return u"insert rows into"_s;
-    case TWrite::Update:
-        return u"update rows of"_s;
-    case TWrite::Delete:
-        return u"delete rows of"_s;
-    }
-    return {};
-}
+// The right a write needs, and how a refusal words it.
+struct TWriteNeeds {
+    int Right;
+    QString Phrase;
+};
 
-int RightFor(TWrite write)
+TWriteNeeds Needs(TWrite write)
 {
     switch (write) {
     case TWrite::Insert:
-        return Insert;
+        return {Insert, u"insert rows into"_s};
     case TWrite::Update:
-        return Edit;
+        return {Edit, u"update rows of"_s};
     case TWrite::Delete:
-        return Delete;
+        break;
     }
-    return 0;
+    return {Delete, u"delete rows of"_s};
 }
 
 } // namespace
@@ -94,13 +87,14 @@ QString WriteRefusal(const TSessionRights& rights, TWrite write, const QString& 
 {
     if (rights.IsAdmin())
         return {};
-    const int right = RightFor(write);
+    const TWriteNeeds needs = Needs(write);
     for (const TObjectTables& object : WrittenTables()) {
-        if ((object.Rights & right) != 0 && object.Tables.contains(table, Qt::CaseInsensitive) &&
-            rights.Has(object.ItemId, right))
+        if ((object.Rights & needs.Right) != 0 &&
+            object.Tables.contains(table, Qt::CaseInsensitive) &&
+            rights.Has(object.ItemId, needs.Right))
             return {};
     }
-    return u"You do not have the right to %1 %2."_s.arg(Phrase(write), table);
+    return u"You do not have the right to %1 %2."_s.arg(needs.Phrase, table);
 }
 
 QString ReadRefusal(const TSessionRights& rights, const QString& table)

@@ -22,6 +22,8 @@ private slots:
     void parameters();
     void tables_data();
     void tables();
+    void readsGoToTheirSources_data();
+    void readsGoToTheirSources();
     void errors_data();
     void errors();
     void clashingColumnsKeepTheirNames();
@@ -253,6 +255,45 @@ void TJetTranslatorTest::tables()
     const TJetStatement translated = TranslateJet(jet);
     QCOMPARE(translated.Tables, tables);
     QCOMPARE(translated.Kind, kind);
+}
+
+void TJetTranslatorTest::readsGoToTheirSources_data()
+{
+    QTest::addColumn<QString>("jet");
+    QTest::addColumn<QString>("sql");
+
+    QTest::newRow("keeps the table's name for its columns")
+        << u"select Customer.CustomerID from Customer"_s
+        << u"select Customer.CustomerID from VisibleCustomer AS Customer"_s;
+    QTest::newRow("alias") << u"select c.CustomerID from Customer c"_s
+                           << u"select c.CustomerID from VisibleCustomer c"_s;
+    QTest::newRow("bracketed, alias with AS")
+        << u"select * from [customer] as c"_s << u"select * from VisibleCustomer as c"_s;
+    QTest::newRow("join group and comma list")
+        << u"select 1 from (Customer inner join DispatchesOld on Customer.CustomerID = "
+           "DispatchesOld.CustomerID), Area"_s
+        << u"select 1 from (VisibleCustomer AS Customer inner join VisibleDispatchesOld AS "
+           "DispatchesOld on Customer.CustomerID = DispatchesOld.CustomerID), Area"_s;
+    QTest::newRow("the written table keeps its name, its subquery does not")
+        << u"update DispatchesToday set Notes = 'x' where CustomerID in (select CustomerID "
+           "from Customer)"_s
+        << u"update DispatchesToday set Notes = 'x' where CustomerID in (select CustomerID "
+           "from VisibleCustomer AS Customer)"_s;
+    QTest::newRow("insert from a select")
+        << u"insert into DispatchesToday (JobRef) select JobRef from DispatchesOld"_s
+        << u"insert into DispatchesToday (JobRef) select JobRef from VisibleDispatchesOld AS "
+           "DispatchesOld"_s;
+    QTest::newRow("delete") << u"delete from Customer where 1 = 0"_s
+                            << u"delete from Customer where 1 = 0"_s;
+}
+
+void TJetTranslatorTest::readsGoToTheirSources()
+{
+    QFETCH(QString, jet);
+    QFETCH(QString, sql);
+    const QHash<QString, QString> sources = {{u"customer"_s, u"VisibleCustomer"_s},
+                                             {u"dispatchesold"_s, u"VisibleDispatchesOld"_s}};
+    QCOMPARE(TranslateJet(jet, sources).Sql.simplified(), sql);
 }
 
 void TJetTranslatorTest::errors_data()

@@ -55,6 +55,7 @@ private slots:
     void serverMethodsKeepTheirAuthority();
     void lostUpdateOnOneCustomer();
     void lostUpdateOnOneJob();
+    void yesNoReadAsTrueMatchesAnyTrue();
     void deleteOfAGoneRowIsReported();
 
 private:
@@ -425,6 +426,24 @@ void TestRights::lostUpdateOnOneJob()
         Query(u"Admin"_s, u"select CustomerContact from DispatchesToday where JobRef = %1"_s.arg(
                               job.Rows[0][1].AsInteger()));
     QCOMPARE(now.Rows[0][0].AsString(), u"Dispatcher's contact"_s);
+}
+
+// A Yes/No field holds -1 or, written by another program, 1: both read as True.
+void TestRights::yesNoReadAsTrueMatchesAnyTrue()
+{
+    TProtocolClient& admin = Client(u"Admin"_s);
+    admin.Exec({u"update Customer set Active = 1 where CustomerID = 'O''NEILL'"_s});
+    QCOMPARE(ServerErrorOf([&] {
+                 admin.Post(u"Customer"_s, {u"CustomerID"_s}, Msg::OpUpdate,
+                            {Text(u"CustomerID"_s, u"O'NEILL"_s)},
+                            {TParam{u"Active"_s, TValue::Bool(false), TParamDir::In}},
+                            {TParam{u"Active"_s, TValue::Bool(true), TParamDir::In}});
+             }),
+             QString());
+    QCOMPARE(Query(u"Admin"_s, u"select Active from Customer where CustomerID = 'O''NEILL'"_s)
+                 .Rows[0][0]
+                 .AsInteger(),
+             0);
 }
 
 void TestRights::deleteOfAGoneRowIsReported()
