@@ -190,9 +190,9 @@ void TClientSession::Login(qint64 id, const QCborMap& request)
     ServerLog::Info(
         u"Login of '%1' from %2 %3"_s.arg(user, Peer(), verified ? u"accepted"_s : u"rejected"_s));
     if (verified) {
+        FRights = TSessionRights::Load(FServer.Db(), user);
         FState = TState::Verified;
         FUserName = user;
-        FRights = TSessionRights::Load(FServer.Db(), user);
         SetLoggedOn(true);
     } else {
         FState = TState::AwaitingLogin;
