@@ -6,6 +6,7 @@
 #include "ButtonBar.h"
 #include "CallLoggingFrame.h"
 #include "CheckUpdate.h"
+#include "DateNumber.h"
 #include "GenericMDIChildForm.h"
 #include "Icons.h"
 #include "Job.h"
@@ -145,6 +146,8 @@ private slots:
     void buttonOpensItsScreen_data();
     void buttonOpensItsScreen();
     void newWithNoWindowOpensCallLogging();
+    void jobSaveFollowsTheUsersRights_data();
+    void jobSaveFollowsTheUsersRights();
     void restartServer_data();
     void restartServer();
     void restartWithThePasswordGoesOfflineAndBack();
@@ -584,6 +587,49 @@ void TestMainShell::buttonOpensItsScreen()
     QCOMPARE(QString::fromUtf8(child->Frame().metaObject()->className()), screenClass);
     QCOMPARE(child->windowTitle(), caption);
     QCOMPARE(run.Prompts.Shown().size(), shown);
+}
+
+void TestMainShell::jobSaveFollowsTheUsersRights_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("calltaker edits jobs") << u"calltaker"_s << QString();
+    QTest::newRow("accounts only reads them")
+        << u"accounts"_s << u"You do not have the right to update rows of DispatchesToday."_s;
+}
+
+// A demo user changes the contact of one of today's jobs on the call logging screen: the
+// server writes it when his rights allow, else its refusal is shown and the entry stays.
+void TestMainShell::jobSaveFollowsTheUsersRights()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, refusal);
+    auto admin = FServer->ConnectAdmin();
+    const TResultSet job =
+        admin->Query({u"select JobRef, DateIn from DispatchesToday where CustomerInvoice is "
+                      "null and CustomerRef is not null and Cancelled = 0 and "
+                      "CustomerCancelled = 0 and DestinationArea is not null"_s});
+    QVERIFY(!job.Rows.isEmpty());
+    const QString jobRef = job.Rows[0][0].AsString();
+    const QString day = DateNumber::ToDate(job.Rows[0][1].AsFloat()).toString(u"dd/MM/yyyy"_s);
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, user));
+    run.Shell.findChild<QToolButton*>(u"CallLoggingBtn"_s)->click();
+    auto* child = qobject_cast<TGenericMDIChildForm*>(run.Shell.MdiArea->activeSubWindow());
+    QVERIFY(child);
+    auto* screen = qobject_cast<TCallLoggingFrame*>(&child->Frame());
+    QVERIFY(screen);
+    QVERIFY(screen->ShowJob(jobRef, day, false));
+    const QString contact = u"Contact of %1"_s.arg(user);
+    screen->edContact->setText(contact);
+    if (!refusal.isEmpty())
+        run.Prompts.Expect(TPromptKind::Error, refusal);
+    QCOMPARE(screen->SaveEntry(), refusal.isEmpty());
+    const TResultSet row =
+        admin->Query({u"select CustomerContact from DispatchesToday where JobRef = "_s + jobRef});
+    QCOMPARE(row.Rows[0][0].AsString() == contact, refusal.isEmpty());
+    if (!refusal.isEmpty())
+        QCOMPARE(screen->edContact->text(), contact);
 }
 
 void TestMainShell::newWithNoWindowOpensCallLogging()
