@@ -1,6 +1,7 @@
 #include "SecurityTables.h"
 
 #include "Database.h"
+#include "StatementKinds.h"
 
 #include <QStringList>
 #include <sqlite3.h>
@@ -42,6 +43,11 @@ int Authorize(void* data, int action, const char* arg1, const char* arg2, const 
 {
     auto* guard = static_cast<TClientStatementGuard*>(data);
     const auto table = [](const char* name) { return QString::fromUtf8(name ? name : ""); };
+    const QString kindRefusal = StatementKinds::Refusal(action, arg1, arg2);
+    if (!kindRefusal.isEmpty()) {
+        guard->Refuse(kindRefusal);
+        return SQLITE_DENY;
+    }
     switch (action) {
     case SQLITE_READ:
         if (SecurityTables::IsReadProtected(table(arg1))) {

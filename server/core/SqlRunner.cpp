@@ -5,6 +5,7 @@
 #include "JetTranslator.h"
 #include "SecurityTables.h"
 #include "Statement.h"
+#include "StatementKinds.h"
 
 #include <QHash>
 #include <memory>
@@ -37,13 +38,18 @@ namespace {
 std::unique_ptr<TStatement> PrepareClientStatement(TDatabase& db, const QString& sql)
 {
     TClientStatementGuard guard(db);
+    std::unique_ptr<TStatement> statement;
     try {
-        return std::make_unique<TStatement>(db, sql);
+        statement = std::make_unique<TStatement>(db, sql);
     } catch (const TDbError& error) {
         if (!guard.Refusal().isEmpty())
             throw TDbError(guard.Refusal());
         Rethrow(error);
     }
+    const QString refusal = StatementKinds::PreparedRefusal(statement->Handle());
+    if (!refusal.isEmpty())
+        throw TDbError(refusal);
+    return statement;
 }
 
 void BindClientParams(TStatement& statement, const TParamList& params)
