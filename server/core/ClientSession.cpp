@@ -112,13 +112,15 @@ void TClientSession::Handle(const QCborMap& request)
         SendError(id, u"Not logged in: log in before sending requests"_s);
         return;
     }
-    TStatementClock clock(FServer.Db(), FServer.Config().StatementTimeLimitSeconds);
-    try {
-        (this->*handler)(id, request);
-    } catch (const TDbError& error) {
-        SendError(id, Interrupted(clock, type).value_or(error.Message()));
-    } catch (const std::exception& error) {
-        SendError(id, Interrupted(clock, type).value_or(QString::fromUtf8(error.what())));
+    {
+        TStatementClock clock(FServer.Db(), FServer.Config().StatementTimeLimitSeconds);
+        try {
+            (this->*handler)(id, request);
+        } catch (const TDbError& error) {
+            SendError(id, Interrupted(clock, type).value_or(error.Message()));
+        } catch (const std::exception& error) {
+            SendError(id, Interrupted(clock, type).value_or(QString::fromUtf8(error.what())));
+        }
     }
     // A handler that failed halfway must not leave its transaction open for the next one.
     if (FServer.Db().IsOpen() && FServer.Db().InTransaction()) {

@@ -76,11 +76,11 @@ TParamList Texts(const QStringList& texts)
     return params;
 }
 
-// The terminate order the session got, then whether the server closed it.
+// The terminate order the session got, once the server has closed the session too.
 QString TerminateText(TProtocolClient& client)
 {
     QString text;
-    QTest::qWaitFor(
+    const bool ended = QTest::qWaitFor(
         [&] {
             for (const QCborMap& frame : client.TakeUnsolicited())
                 if (frame.value(Msg::Type).toString() == Msg::Terminate)
@@ -90,7 +90,7 @@ QString TerminateText(TProtocolClient& client)
             return !text.isEmpty() && !client.IsConnected();
         },
         WaitMs);
-    return text;
+    return ended ? text : u"still open; told: "_s + text;
 }
 
 } // namespace

@@ -100,7 +100,7 @@ void TStatementsTest::refusedKinds_data()
     QTest::newRow("vacuum") << u"vacuum"_s << u"VACUUM"_s;
     QTest::newRow("vacuum into a file") << u"vacuum into '/tmp/kivo-copy.db'"_s << u"VACUUM"_s;
     QTest::newRow("attach") << u"attach database '/tmp/x.db' as x"_s << u"ATTACH"_s;
-    QTest::newRow("detach") << u"detach database main"_s << u"DETACH"_s;
+    QTest::newRow("detach") << u"detach database main"_s << u"DETACH main"_s;
     QTest::newRow("reindex") << u"reindex"_s << u"REINDEX"_s;
     QTest::newRow("analyze") << u"analyze"_s << u"ANALYZE"_s;
     QTest::newRow("savepoint") << u"savepoint s1"_s << u"SAVEPOINT"_s;
@@ -170,7 +170,7 @@ void TStatementsTest::runawayStatementStopped_data()
     // A write that never ends leaves no rows and no transaction behind.
     QTest::newRow("endless insert")
         << u"insert into Area (Area) with recursive c(x) as (select 1 union all select x+1 "
-           "from c) select 'A' || x from c"_s;
+           "from c) select 'A' & x from c"_s;
 }
 
 void TStatementsTest::runawayStatementStopped()
