@@ -28,6 +28,9 @@ QString SchemaAction(int action, const char* arg1, const char* arg2)
     case SQLITE_CREATE_INDEX:
         return u"CREATE INDEX "_s + Text(arg1);
     case SQLITE_CREATE_TABLE:
+        // ANALYZE makes its statistics table before the authorizer hears of ANALYZE itself.
+        if (Text(arg1).startsWith(u"sqlite_stat"_s, Qt::CaseInsensitive))
+            return u"ANALYZE"_s;
         return u"CREATE TABLE "_s + Text(arg1);
     case SQLITE_CREATE_TEMP_INDEX:
         return u"CREATE TEMP INDEX "_s + Text(arg1);
@@ -108,6 +111,10 @@ QString Refusal(int action, const char* arg1, const char* arg2)
     const QString schemaAction = SchemaAction(action, arg1, arg2);
     if (!schemaAction.isEmpty())
         return Refused(schemaAction);
+    // A pragma used as a table (pragma_table_info(...)) reaches the authorizer as a pragma
+    // only when it runs; it is read like a table when prepared.
+    if (action == SQLITE_READ && Text(arg1).startsWith(u"pragma_"_s, Qt::CaseInsensitive))
+        return Refused(u"PRAGMA "_s + Text(arg1).mid(7));
     if (action == SQLITE_FUNCTION &&
         Text(arg2).compare(u"load_extension"_s, Qt::CaseInsensitive) == 0)
         return Refused(u"load_extension"_s);
