@@ -20,65 +20,65 @@ QString Refused(const QString& what)
            "and ROLLBACK."_s.arg(what.trimmed());
 }
 
-// The statement word for an action that changes the schema or the connection, with the
-// argument that names its object; empty for the row-level actions.
+// The actions that change the schema or the connection: the statement they stand for and
+// which argument names its object (0 none).
+struct TSchemaAction {
+    int Action;
+    const char16_t* Statement;
+    int NameArgument;
+};
+
+constexpr TSchemaAction SchemaActions[] = {
+    {SQLITE_CREATE_INDEX, u"CREATE INDEX", 1},
+    {SQLITE_CREATE_TABLE, u"CREATE TABLE", 1},
+    {SQLITE_CREATE_TEMP_INDEX, u"CREATE TEMP INDEX", 1},
+    {SQLITE_CREATE_TEMP_TABLE, u"CREATE TEMP TABLE", 1},
+    {SQLITE_CREATE_TEMP_TRIGGER, u"CREATE TEMP TRIGGER", 1},
+    {SQLITE_CREATE_TEMP_VIEW, u"CREATE TEMP VIEW", 1},
+    {SQLITE_CREATE_TRIGGER, u"CREATE TRIGGER", 1},
+    {SQLITE_CREATE_VIEW, u"CREATE VIEW", 1},
+    {SQLITE_CREATE_VTABLE, u"CREATE VIRTUAL TABLE", 1},
+    {SQLITE_DROP_INDEX, u"DROP INDEX", 1},
+    {SQLITE_DROP_TABLE, u"DROP TABLE", 1},
+    {SQLITE_DROP_TEMP_INDEX, u"DROP INDEX", 1},
+    {SQLITE_DROP_TEMP_TABLE, u"DROP TABLE", 1},
+    {SQLITE_DROP_TEMP_TRIGGER, u"DROP TRIGGER", 1},
+    {SQLITE_DROP_TEMP_VIEW, u"DROP VIEW", 1},
+    {SQLITE_DROP_TRIGGER, u"DROP TRIGGER", 1},
+    {SQLITE_DROP_VIEW, u"DROP VIEW", 1},
+    {SQLITE_DROP_VTABLE, u"DROP VIRTUAL TABLE", 1},
+    {SQLITE_ALTER_TABLE, u"ALTER TABLE", 2},
+    {SQLITE_PRAGMA, u"PRAGMA", 1},
+    {SQLITE_ATTACH, u"ATTACH", 0},
+    {SQLITE_DETACH, u"DETACH", 1},
+    {SQLITE_REINDEX, u"REINDEX", 1},
+    {SQLITE_ANALYZE, u"ANALYZE", 1},
+    {SQLITE_SAVEPOINT, u"SAVEPOINT", 0},
+    {SQLITE_COPY, u"COPY", 0},
+};
+
+// The statement and its object for an action that changes the schema or the connection;
+// empty for the row-level actions.
 QString SchemaAction(int action, const char* arg1, const char* arg2)
 {
-    switch (action) {
-    case SQLITE_CREATE_INDEX:
-        return u"CREATE INDEX "_s + Text(arg1);
-    case SQLITE_CREATE_TABLE:
-        // ANALYZE makes its statistics table before the authorizer hears of ANALYZE itself.
-        if (Text(arg1).startsWith(u"sqlite_stat"_s, Qt::CaseInsensitive))
-            return u"ANALYZE"_s;
-        return u"CREATE TABLE "_s + Text(arg1);
-    case SQLITE_CREATE_TEMP_INDEX:
-        return u"CREATE TEMP INDEX "_s + Text(arg1);
-    case SQLITE_CREATE_TEMP_TABLE:
-        return u"CREATE TEMP TABLE "_s + Text(arg1);
-    case SQLITE_CREATE_TEMP_TRIGGER:
-        return u"CREATE TEMP TRIGGER "_s + Text(arg1);
-    case SQLITE_CREATE_TEMP_VIEW:
-        return u"CREATE TEMP VIEW "_s + Text(arg1);
-    case SQLITE_CREATE_TRIGGER:
-        return u"CREATE TRIGGER "_s + Text(arg1);
-    case SQLITE_CREATE_VIEW:
-        return u"CREATE VIEW "_s + Text(arg1);
-    case SQLITE_CREATE_VTABLE:
-        return u"CREATE VIRTUAL TABLE "_s + Text(arg1);
-    case SQLITE_DROP_INDEX:
-    case SQLITE_DROP_TEMP_INDEX:
-        return u"DROP INDEX "_s + Text(arg1);
-    case SQLITE_DROP_TABLE:
-    case SQLITE_DROP_TEMP_TABLE:
-        return u"DROP TABLE "_s + Text(arg1);
-    case SQLITE_DROP_TRIGGER:
-    case SQLITE_DROP_TEMP_TRIGGER:
-        return u"DROP TRIGGER "_s + Text(arg1);
-    case SQLITE_DROP_VIEW:
-    case SQLITE_DROP_TEMP_VIEW:
-        return u"DROP VIEW "_s + Text(arg1);
-    case SQLITE_DROP_VTABLE:
-        return u"DROP VIRTUAL TABLE "_s + Text(arg1);
-    case SQLITE_ALTER_TABLE:
-        return u"ALTER TABLE "_s + Text(arg2);
-    case SQLITE_PRAGMA:
-        return u"PRAGMA "_s + Text(arg1);
-    case SQLITE_ATTACH:
-        return u"ATTACH"_s;
-    case SQLITE_DETACH:
-        return u"DETACH "_s + Text(arg1);
-    case SQLITE_REINDEX:
-        return u"REINDEX "_s + Text(arg1);
-    case SQLITE_ANALYZE:
-        return u"ANALYZE "_s + Text(arg1);
-    case SQLITE_SAVEPOINT:
-        return u"SAVEPOINT"_s;
-    case SQLITE_COPY:
-        return u"COPY"_s;
-    default:
-        return {};
+    // ANALYZE makes its statistics table before the authorizer hears of ANALYZE itself.
+    if (action == SQLITE_CREATE_TABLE &&
+        Text(arg1).startsWith(u"sqlite_stat"_s, Qt::CaseInsensitive))
+        return u"ANALYZE"_s;
+    for (const TSchemaAction& known : SchemaActions) {
+        if (known.Action != action)
+            continue;
+        const QString statement = QString::fromUtf16(known.Statement);
+        switch (known.NameArgument) {
+        case 1:
+            return statement + u' ' + Text(arg1);
+        case 2:
+            return statement + u' ' + Text(arg2);
+        default:
+            return statement;
+        }
     }
+    return {};
 }
 
 // Skips white space and comments; the first word of the statement in upper case.
