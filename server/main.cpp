@@ -3,6 +3,7 @@
 #include "Modules.h"
 #include "Server.h"
 #include "ServerConfig.h"
+#include "StatementClock.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -16,11 +17,14 @@ int SignalPipe[2];
 
 void OnSignal(int)
 {
+    // A statement running now is interrupted, so the event loop sees the pipe at once.
+    TStatementClock::RequestStop();
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(SignalPipe[1], &byte, 1);
 }
 
-// SIGINT and SIGTERM end the event loop, so the database closes cleanly.
+// SIGINT and SIGTERM end the event loop, so the database closes cleanly, even while a client's
+// statement runs.
 void QuitOnSignals(QCoreApplication& app)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)

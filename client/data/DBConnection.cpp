@@ -173,6 +173,7 @@ void TDBConnection::Ping()
     FClient->SetTimeout(qMin(FRequestTimeoutMs, PingTimeoutMs));
     try {
         FClient->Ping();
+        emit PingAnswered();
     } catch (const TProtocolError&) {
         // No answer means the connection is gone, whatever the socket still says.
         if (FLoggedIn) {

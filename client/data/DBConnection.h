@@ -90,6 +90,8 @@ signals:
     void Terminate(const QString& text, bool* handled);
     // Emitted for a coded message from the server.
     void CodedMessage(int code, const QString& text);
+    // Emitted when the server has answered a keep-alive ping.
+    void PingAnswered();
 
 private:
     void DeliverUnsolicited();

@@ -2,14 +2,17 @@
 
 #include "CallContext.h"
 #include "DbError.h"
+#include "LogonThrottle.h"
 #include "Messages.h"
 #include "Schema.h"
 #include "Server.h"
 #include "ServerLog.h"
 #include "SqlRunner.h"
+#include "StatementClock.h"
 
 #include <QCborArray>
 #include <QTcpSocket>
+#include <QTimer>
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,7 +65,9 @@ void TClientSession::OnDisconnected()
 void TClientSession::OnReadyRead()
 {
     FReader.Append(FSocket->readAll());
-    while (FState != TState::Closed) {
+    // A session the server is closing serves nothing more.
+    while (FState != TState::Closed && !FLoginPending &&
+           FSocket->state() == QAbstractSocket::ConnectedState) {
         const auto frame = FReader.Next();
         if (!frame)
             break;
@@ -107,18 +112,32 @@ void TClientSession::Handle(const QCborMap& request)
         SendError(id, u"Not logged in: log in before sending requests"_s);
         return;
     }
-    try {
-        (this->*handler)(id, request);
-    } catch (const TDbError& error) {
-        SendError(id, error.Message());
-    } catch (const std::exception& error) {
-        SendError(id, QString::fromUtf8(error.what()));
+    {
+        TStatementClock clock(FServer.Db(), FServer.Config().StatementTimeLimitSeconds);
+        try {
+            (this->*handler)(id, request);
+        } catch (const TDbError& error) {
+            SendError(id, Interrupted(clock, type).value_or(error.Message()));
+        } catch (const std::exception& error) {
+            SendError(id, Interrupted(clock, type).value_or(QString::fromUtf8(error.what())));
+        }
     }
     // A handler that failed halfway must not leave its transaction open for the next one.
     if (FServer.Db().IsOpen() && FServer.Db().InTransaction()) {
         ServerLog::Warning(u"Rolling back a transaction left open by a '%1' request"_s.arg(type));
         FServer.Db().ExecScript(u"ROLLBACK"_s);
     }
+}
+
+std::optional<QString> TClientSession::Interrupted(const TStatementClock& clock,
+                                                   const QString& type) const
+{
+    const QString message = clock.Message();
+    if (message.isEmpty())
+        return std::nullopt;
+    ServerLog::Warning(
+        u"A '%1' request of %2 (%3) was interrupted: %4"_s.arg(type, FUserName, Peer(), message));
+    return message;
 }
 
 void TClientSession::Send(const QCborMap& frame)
@@ -170,22 +189,55 @@ void TClientSession::SendCoded(int code, const QString& text)
 
 void TClientSession::Login(qint64 id, const QCborMap& request)
 {
+    const qint64 version = request.value(Msg::Protocol).toInteger();
+    const QString user = request.value(Msg::User).toString();
+    if (version != Msg::ProtocolVersion) {
+        AnswerLogin(id, user, false,
+                    u"This client speaks protocol %1 and the server protocol %2; install the "
+                    "client that matches the server"_s.arg(version)
+                        .arg(Msg::ProtocolVersion));
+        return;
+    }
+    // Further requests of this connection wait for the answer, however long it is delayed.
+    FLoginPending = true;
+    CheckLogin(id, user, request.value(Msg::Password).toString());
+}
+
+void TClientSession::CheckLogin(qint64 id, const QString& user, const QString& password)
+{
+    if (FState == TState::Closed)
+        return;
+    TLogonThrottle& throttle = FServer.Throttle();
+    const QString address = FSocket->peerAddress().toString();
+    // Wait out earlier failures without blocking the other sessions.
+    if (const qint64 wait = throttle.WaitMs(user, address); wait > 0) {
+        QTimer::singleShot(wait, this,
+                           [this, id, user, password] { CheckLogin(id, user, password); });
+        return;
+    }
+    if (FServer.VerifyPassword(user, password)) {
+        throttle.RecordSuccess(user);
+        AnswerLogin(id, user, true, {});
+        return;
+    }
+    const qint64 delay = throttle.RecordFailure(user, address);
+    ServerLog::Warning(u"Failed log-on %1 for '%2' from %3; answered after %4 ms"_s
+                           .arg(throttle.Failures(user, address))
+                           .arg(user, Peer())
+                           .arg(delay));
+    QTimer::singleShot(delay, this, [this, id, user] {
+        AnswerLogin(id, user, false, u"Invalid user name or password"_s);
+    });
+}
+
+void TClientSession::AnswerLogin(qint64 id, const QString& user, bool verified,
+                                 const QString& message)
+{
     QCborMap answer;
     answer.insert(Msg::Type, Msg::LoginResult);
     answer.insert(Msg::Id, id);
-    const qint64 version = request.value(Msg::Protocol).toInteger();
-    const QString user = request.value(Msg::User).toString();
-    bool verified = false;
-    if (version != Msg::ProtocolVersion) {
-        answer.insert(Msg::Message,
-                      u"This client speaks protocol %1 and the server protocol %2; install the "
-                      "client that matches the server"_s.arg(version)
-                          .arg(Msg::ProtocolVersion));
-    } else {
-        verified = FServer.VerifyPassword(user, request.value(Msg::Password).toString());
-        if (!verified)
-            answer.insert(Msg::Message, u"Invalid user name or password"_s);
-    }
+    if (!message.isEmpty())
+        answer.insert(Msg::Message, message);
     answer.insert(Msg::Verified, verified);
     ServerLog::Info(
         u"Login of '%1' from %2 %3"_s.arg(user, Peer(), verified ? u"accepted"_s : u"rejected"_s));
@@ -201,6 +253,11 @@ void TClientSession::Login(qint64 id, const QCborMap& request)
         FLoggedOn = false;
     }
     Send(answer);
+    if (FLoginPending) {
+        FLoginPending = false;
+        // Requests that came while the answer waited.
+        QTimer::singleShot(0, this, &TClientSession::OnReadyRead);
+    }
 }
 
 void TClientSession::Ping(qint64 id, const QCborMap&)
@@ -279,10 +336,9 @@ void TClientSession::Coded(qint64 id, const QCborMap& request)
     coded.Reply = request.value(Msg::Reply).toBool();
     const TCodedHandler* handler = FServer.Registry().FindCoded(coded.Code);
     if (!handler) {
-        ServerLog::Info(
-            u"Coded message %1 from %2 is not handled yet"_s.arg(coded.Code).arg(FUserName));
-        SendResult(id, TResultSet());
-        return;
+        ServerLog::Warning(
+            u"Coded message %1 from %2 has no handler"_s.arg(coded.Code).arg(FUserName));
+        throw TDbError(u"The server does not handle coded message %1."_s.arg(coded.Code));
     }
     TCallContext context(FServer, *this, coded.Params);
     (*handler)(context, coded);

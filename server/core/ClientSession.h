@@ -8,9 +8,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <optional>
 
 class QTcpSocket;
 class TServer;
+class TStatementClock;
 
 // One client connection and its login state.
 class TClientSession : public QObject {
@@ -55,8 +57,14 @@ private:
     void Send(const QCborMap& frame);
     void SendResult(qint64 id, const TResultSet& result);
     void SendError(qint64 id, const QString& message);
+    // The clock's message (logged) when it interrupted the request.
+    std::optional<QString> Interrupted(const TStatementClock& clock, const QString& type) const;
 
     void Login(qint64 id, const QCborMap& request);
+    // Checks the password once earlier failures are waited out; the answer to a wrong one
+    // is delayed as well.
+    void CheckLogin(qint64 id, const QString& user, const QString& password);
+    void AnswerLogin(qint64 id, const QString& user, bool verified, const QString& message);
     void Ping(qint64 id, const QCborMap& request);
     void Query(qint64 id, const QCborMap& request);
     void Method(qint64 id, const QCborMap& request);
@@ -77,4 +85,5 @@ private:
     TSessionRights FRights;
     QDateTime FLogonDate;
     bool FLoggedOn = false;
+    bool FLoginPending = false; // a log-on's answer is delayed; later frames wait for it
 };

@@ -3,6 +3,7 @@
 #include "CustomerVisibility.h"
 #include "Database.h"
 #include "SessionRights.h"
+#include "StatementKinds.h"
 #include "TableRights.h"
 
 #include <QStringList>
@@ -82,6 +83,11 @@ int Authorize(void* data, int action, const char* arg1, const char* arg2, const 
 {
     auto* guard = static_cast<TClientStatementGuard*>(data);
     const auto table = [](const char* name) { return QString::fromUtf8(name ? name : ""); };
+    const QString kindRefusal = StatementKinds::Refusal(action, arg1, arg2);
+    if (!kindRefusal.isEmpty()) {
+        guard->Refuse(kindRefusal);
+        return SQLITE_DENY;
+    }
     switch (action) {
     case SQLITE_READ:
         return AuthorizeRead(guard, table(arg1), table(view));

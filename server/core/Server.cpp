@@ -21,6 +21,7 @@ TServer::TServer(TServerConfig config, QObject* parent)
     : QObject(parent)
     , FConfig(std::move(config))
     , FListener(new QTcpServer(this))
+    , FThrottle(FConfig.LogonDelaysMs)
 {
     connect(FListener, &QTcpServer::newConnection, this, &TServer::OnNewConnection);
 }
@@ -36,7 +37,13 @@ void TServer::OpenDatabase()
 {
     FDb.Open(FConfig.DatabaseFile);
     RegisterJetFunctions(FDb.Handle());
-    Schema::Create(FDb);
+    const int found = Schema::Version(FDb);
+    Schema::Migrate(FDb);
+    if (found != Schema::CurrentVersion())
+        ServerLog::Info(
+            u"Database %1 brought from schema version %2 to %3"_s.arg(FConfig.DatabaseFile)
+                .arg(found)
+                .arg(Schema::CurrentVersion()));
     CustomerVisibility::Install(FDb);
 }
 
@@ -130,6 +137,23 @@ int TServer::Terminate(const QString& user, const QString& text)
         }
     }
     return sent;
+}
+
+int TServer::EndSessionsOf(const QString& user, const QString& text, const TClientSession* except)
+{
+    int ended = 0;
+    const auto sessions = FSessions;
+    for (auto* session : sessions) {
+        if (session == except || session->State() != TClientSession::TState::Verified ||
+            session->UserName().compare(user, Qt::CaseInsensitive) != 0)
+            continue;
+        session->SendTerminate(text);
+        session->Close();
+        ++ended;
+    }
+    if (ended > 0)
+        ServerLog::Info(u"Ended %1 session(s) of %2"_s.arg(ended).arg(user));
+    return ended;
 }
 
 void TServer::ScheduleRestart()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "LogonThrottle.h"
 #include "ModuleRegistry.h"
 #include "ServerConfig.h"
 
@@ -29,6 +30,7 @@ public:
     TModuleRegistry& Registry() { return FRegistry; }
     const TServerConfig& Config() const { return FConfig; }
     const QList<TClientSession*>& Sessions() const { return FSessions; }
+    TLogonThrottle& Throttle() { return FThrottle; }
 
     // Checks a login against the stored password hash.
     bool VerifyPassword(const QString& user, const QString& password);
@@ -38,6 +40,9 @@ public:
     int Broadcast(const QString& text);
     // Orders every session of the user to close; how many got it.
     int Terminate(const QString& user, const QString& text);
+    // Ends every session of the user but the one given (told why, as Terminate does, then
+    // closed by the server, so a client that ignores the order is cut off too); how many.
+    int EndSessionsOf(const QString& user, const QString& text, const TClientSession* except);
     // Closes every session and reopens the database once the current request is answered.
     void ScheduleRestart();
 
@@ -56,6 +61,7 @@ private:
     TModuleRegistry FRegistry;
     QTcpServer* FListener;
     QList<TClientSession*> FSessions;
+    TLogonThrottle FThrottle;
     QString FGeneratedAdminPassword;
     bool FRestartPending = false;
 };

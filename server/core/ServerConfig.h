@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frame.h"
+#include "LogonThrottle.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -21,10 +22,15 @@ struct TServerConfig {
     qsizetype MaxFrameSize = Frame::DefaultMaxSize;
     int AutoDispatchIntervalMs = 5000;
     int QuickSearchLimit = 200;
+    // A client request whose statements run longer is interrupted and answered with an error.
+    int StatementTimeLimitSeconds = 30;
+    // Delay of the answer to the 1st, 2nd, ... failed log-on of a user or an address.
+    QList<int> LogonDelaysMs = TLogonThrottle::DefaultSchedule();
 };
 
 // Parses the arguments (without the program name). Environment: KIVO_ADMIN_PASSWORD,
-// KIVO_RESTART_PASSWORD, KIVO_DEMO_PASSWORD. False with a message on a bad argument;
+// KIVO_RESTART_PASSWORD, KIVO_DEMO_PASSWORD, KIVO_STATEMENT_TIME_LIMIT, KIVO_LOGON_DELAYS;
+// the command line wins. False with a message on a bad argument;
 // *help is set for --help.
 bool ParseServerArguments(const QStringList& arguments, TServerConfig* config, QString* error,
                           bool* help);

@@ -7,6 +7,7 @@
 #include "SecurityTables.h"
 #include "SessionRights.h"
 #include "Statement.h"
+#include "StatementKinds.h"
 
 #include <QHash>
 #include <memory>
@@ -44,13 +45,18 @@ std::unique_ptr<TStatement> PrepareClientStatement(
     TClientStatementGuard::TSource source = TClientStatementGuard::TSource::Statement)
 {
     TClientStatementGuard guard(db, rights, source);
+    std::unique_ptr<TStatement> statement;
     try {
-        return std::make_unique<TStatement>(db, sql);
+        statement = std::make_unique<TStatement>(db, sql);
     } catch (const TDbError& error) {
         if (!guard.Refusal().isEmpty())
             throw TDbError(guard.Refusal());
         Rethrow(error);
     }
+    const QString refusal = StatementKinds::PreparedRefusal(statement->Handle());
+    if (!refusal.isEmpty())
+        throw TDbError(refusal);
+    return statement;
 }
 
 void BindClientParams(TStatement& statement, const TParamList& params)

@@ -28,6 +28,10 @@ void TDatabase::Open(const QString& fileName)
     FFileName = fileName;
     sqlite3_busy_timeout(FDb, 5000);
     sqlite3_extended_result_codes(FDb, 1);
+    // No statement may load code into the server, whatever the library's build default, nor
+    // write the schema table directly.
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // WAL keeps every committed transaction across a crash of the process; NORMAL
     // synchronisation is enough for that and spares an fsync per commit.
     ExecScript(u"PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"_s);

@@ -299,12 +299,21 @@ void SetPasswordOf(TCallContext& context, const QString& userName, const QString
     });
 }
 
+// Sessions opened with the account as it was end once the account is gone or anyone may
+// log on with it; the caller's own session stays for the answer.
+void EndSessions(TCallContext& context, const QString& user, const QString& text)
+{
+    context.Server().EndSessionsOf(user, text, &context.Session());
+}
+
 // The empty password stays a password: logging on with an empty one works afterwards.
 void ClearPassword(TCallContext& context)
 {
     const QString user = context.RequireText(0, u"user name"_s);
     SetPasswordOf(context, user, QString());
     Audit(context, u"cleared the password of %1"_s.arg(user));
+    EndSessions(context, user,
+                u"Your password has been cleared by an administrator. Log on again."_s);
 }
 
 void SetPassword(TCallContext& context)
@@ -332,6 +341,7 @@ void DeleteUser(TCallContext& context)
     Change(context,
            [&](TSecurityStore& store) { store.DeleteUser(ExistingUser(store, userName)); });
     Audit(context, u"deleted the user %1"_s.arg(userName));
+    EndSessions(context, userName, u"Your user account has been deleted. The program ends."_s);
 }
 
 // The user Admin keeps his membership of the group Admin.

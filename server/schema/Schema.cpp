@@ -21,11 +21,6 @@ int AllowedRights(int itemId)
     }
 }
 
-void Create(TDatabase& db)
-{
-    db.ExecScript(QString::fromUtf8(Ddl()));
-}
-
 bool HasNoUsers(TDatabase& db)
 {
     TStatement count(db, u"select count(*) from SysUserList"_s);

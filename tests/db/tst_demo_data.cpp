@@ -19,7 +19,7 @@ const QString DemoPassword = u"demo-Secret1"_s;
 void CreateDemo(TDatabase& db, const QString& fileName)
 {
     db.Open(fileName);
-    Schema::Create(db);
+    Schema::Migrate(db);
     Schema::CreateAdministrator(db, u"admin-Secret1"_s);
     DemoData::Fill(db, Today, DemoPassword);
 }

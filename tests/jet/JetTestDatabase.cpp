@@ -82,7 +82,7 @@ insert into rbItem (ItemId, FolderId, Name, ItemType, Notes, Filters)
 TJetTestDatabase::TJetTestDatabase()
 {
     FDb.Open(u":memory:"_s);
-    Schema::Create(FDb);
+    Schema::Migrate(FDb);
     RegisterJetFunctions(FDb.Handle());
     FDb.ExecScript(QString::fromUtf8(FixtureRows));
 }

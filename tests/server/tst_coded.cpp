@@ -236,6 +236,9 @@ private slots:
     void restartWithoutPasswordSetting();
     void restart();
 
+    void unhandledCodeIsAnError_data();
+    void unhandledCodeIsAnError();
+
 private:
     TTestServer FArchive;
     std::unique_ptr<TProtocolClient> FArchiveClient;
@@ -397,9 +400,10 @@ void TCodedMessagesTest::autoDispatchRunsUntilSwitchedOff()
 
     client->RequestCoded(1009, u"FALSE"_s);
     AddReadyJob(*client, 4);
-    // Longer than a period: a timer still running would have dispatched the job.
-    QTest::qWait(AutoDispatchIntervalMs + 2000);
-    QCOMPARE(StatusOf(*client, 4), 0);
+    // A timer still running would dispatch the job within a period or two; the wait ends as
+    // soon as that happens.
+    QVERIFY(
+        !QTest::qWaitFor([&] { return StatusOf(*client, 4) != 0; }, 3 * AutoDispatchIntervalMs));
     client->RequestCoded(1007, u""_s);
     QCOMPARE(StatusOf(*client, 4), 1);
 }
@@ -465,6 +469,30 @@ void TCodedMessagesTest::restart()
 
     auto again = server.ConnectAdmin();
     QCOMPARE(StatusOf(*again, 1), 0);
+}
+
+void TCodedMessagesTest::unhandledCodeIsAnError_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("withList");
+    QTest::newRow("customer invoices, a list") << 1001 << true;
+    QTest::newRow("report item, awaiting a reply") << 5001 << true;
+    QTest::newRow("unknown id, a text") << 4242 << false;
+}
+
+void TCodedMessagesTest::unhandledCodeIsAnError()
+{
+    QFETCH(int, code);
+    QFETCH(bool, withList);
+    const QString error = ServerErrorOf([&] {
+        if (withList)
+            FDispatchClient->RequestCoded(code, {TParam{u"FastAdd0"_s, TValue::Int(1)}}, true);
+        else
+            FDispatchClient->RequestCoded(code, u"x"_s);
+    });
+    QCOMPARE(error, u"The server does not handle coded message %1."_s.arg(code));
+    // The session goes on.
+    QCOMPARE(FDispatchClient->Query({u"select 1 as One"_s}).Rows.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TCodedMessagesTest)

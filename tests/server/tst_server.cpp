@@ -337,7 +337,8 @@ void TestServer::UnknownRequestsAnswered()
     QVERIFY(ServerErrorOf([&] {
                 FAdmin->CallMethod(u"OdbcDM.NoSuchMethod"_s);
             }).contains(u"Unknown server method"_s));
-    QVERIFY(FAdmin->RequestCoded(4242, u""_s).Rows.isEmpty());
+    QCOMPARE(ServerErrorOf([&] { FAdmin->RequestCoded(4242, u""_s); }),
+             u"The server does not handle coded message 4242."_s);
 }
 
 QTEST_GUILESS_MAIN(TestServer)

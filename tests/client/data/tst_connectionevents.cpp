@@ -288,9 +288,15 @@ void TestConnectionEvents::terminateShowsTextAndEndsProgram()
 // report the refusal, and the connection is taken up again once the server listens.
 void TestConnectionEvents::reconnectsWhenServerReturns()
 {
-    TTestServer first;
+    // The port stays this test's while no server listens on it.
+    const TPortHold hold;
+    const quint16 port = hold.Port();
+    QVERIFY(port != 0);
+    TTestServer::TOptions samePort;
+    samePort.ListenPort = port;
+    TTestServer first(samePort);
     QVERIFY2(first.Start(), qPrintable(first.Log()));
-    const quint16 port = first.Port();
+    QCOMPARE(first.Port(), port);
     UseUnscriptedPrompts();
     QVERIFY(LogOnAdmin(FData->DBConnection, first));
     FHost.Calls.clear();
@@ -300,8 +306,6 @@ void TestConnectionEvents::reconnectsWhenServerReturns()
     QVERIFY(FData->Timer1.isActive());
     QTRY_VERIFY_WITH_TIMEOUT(FHost.Calls.contains(u"ConnectAndLogon"_s), WaitMs);
 
-    TTestServer::TOptions samePort;
-    samePort.ListenPort = port;
     TTestServer second(samePort);
     QVERIFY2(second.Start(), qPrintable(second.Log()));
     QTRY_VERIFY_WITH_TIMEOUT(FData->DBConnection.Active(), WaitMs);

@@ -258,7 +258,8 @@ void TestDBConnection::CodedMessages_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("error");
-    QTest::newRow("5001 awaits an empty reply") << 5001 << QString();
+    QTest::newRow("5001, no handler yet: an error, not an empty reply")
+        << 5001 << u"The server does not handle coded message 5001."_s;
     QTest::newRow("1007 dispatches, nothing to reply") << 1007 << QString();
     QTest::newRow("9999 refused without the password")
         << 9999 << u"Restart refused: the password is not correct"_s;
@@ -302,6 +303,7 @@ void TestDBConnection::KeepAlivePingKeepsWorking()
     QVERIFY(connection);
     QSignalSpy disconnected(connection.get(), &TDBConnection::Disconnected);
     QSignalSpy broadcasts(connection.get(), &TDBConnection::Broadcast);
+    QSignalSpy pings(connection.get(), &TDBConnection::PingAnswered);
     connection->SetKeepAliveMs(5);
     TDBQuery query(connection.get());
     query.SetSql({u"select 3 as Three"_s});
@@ -316,6 +318,8 @@ void TestDBConnection::KeepAlivePingKeepsWorking()
             admin->Broadcast(u"Still there?"_s);
     }
     QTRY_COMPARE_WITH_TIMEOUT(broadcasts.count(), 1, WaitMs);
+    // The timer really pinged, more than once, between the requests.
+    QTRY_VERIFY_WITH_TIMEOUT(pings.count() >= 2, WaitMs);
     QVERIFY(connection->Active());
     QCOMPARE(disconnected.count(), 0);
 }

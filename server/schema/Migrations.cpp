@@ -1,0 +1,62 @@
+#include "Database.h"
+#include "DbError.h"
+#include "Schema.h"
+#include "Statement.h"
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Schema {
+
+namespace {
+struct TMigrationStep {
+    int Version;
+    std::function<void(TDatabase&)> Apply;
+};
+
+// Append a step for every schema change; never edit one that has shipped. Step 1 is the
+// schema as it stood before versions were kept: its statements create only what is missing,
+// so a database made by an earlier server (version 0 with tables) keeps its rows.
+const QList<TMigrationStep>& Steps()
+{
+    static const QList<TMigrationStep> steps = {
+        {1, [](TDatabase& db) { db.ExecScript(QString::fromUtf8(Ddl())); }},
+    };
+    return steps;
+}
+} // namespace
+
+int CurrentVersion()
+{
+    return Steps().last().Version;
+}
+
+int Version(TDatabase& db)
+{
+    TStatement version(db, u"PRAGMA user_version"_s);
+    version.Step();
+    return static_cast<int>(version.Int(0));
+}
+
+void Migrate(TDatabase& db, int targetVersion)
+{
+    const int target = targetVersion < 0 ? CurrentVersion() : targetVersion;
+    const int found = Version(db);
+    if (found > CurrentVersion())
+        throw TDbError(
+            u"The database %1 has schema version %2, newer than this server knows "
+            "(version %3). Run the kivo-server that wrote it, or a newer one."_s.arg(db.FileName())
+                .arg(found)
+                .arg(CurrentVersion()));
+    for (const TMigrationStep& step : Steps()) {
+        if (step.Version <= found || step.Version > target)
+            continue;
+        TTransaction transaction(db);
+        step.Apply(db);
+        db.ExecScript(u"PRAGMA user_version = %1"_s.arg(step.Version));
+        transaction.Commit();
+    }
+}
+
+} // namespace Schema

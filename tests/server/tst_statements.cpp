@@ -1,0 +1,222 @@
+// What client SQL may do on kivo-server: only rows and the transaction pair, never the
+// schema or the connection's settings; and no statement may hold the server past its time
+// limit or keep it from stopping.
+
+#include "Database.h"
+#include "FixtureRows.h"
+#include "Messages.h"
+#include "ProtocolError.h"
+#include "TestServer.h"
+
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString ClerkPassword = u"clerk-pw"_s;
+const QString NotAllowed = u"is not allowed: the server keeps the database schema"_s;
+const QString Runaway =
+    u"with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c"_s;
+
+void Fixture(TDatabase& db)
+{
+    FixtureRows::AddUser(db, u"clerk"_s, ClerkPassword);
+    FixtureRows::Exec(db, u"insert into Driver (DriverID, FirstName) values ('D1', 'Dan')"_s);
+}
+
+qint64 CountOf(TProtocolClient& client, const QString& sql)
+{
+    return client.Query({sql}).Rows.at(0).at(0).AsInteger();
+}
+
+// The schema as the server holds it, compared before and after a refused statement.
+QStringList SchemaOf(TProtocolClient& client)
+{
+    QStringList items;
+    const TResultSet rows =
+        client.Query({u"select type, name, sql from sqlite_master order by type, name"_s});
+    for (const TRow& row : rows.Rows)
+        items.append(row.at(0).AsString() + u' ' + row.at(1).AsString() + u' ' +
+                     row.at(2).AsString());
+    return items;
+}
+
+} // namespace
+
+class TStatementsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void refusedKinds_data();
+    void refusedKinds();
+    void allowedKinds_data();
+    void allowedKinds();
+    void runawayStatementStopped_data();
+    void runawayStatementStopped();
+    void terminateStopsBusyServer();
+
+private:
+    TTestServer FServer;
+    std::unique_ptr<TProtocolClient> FAdmin;
+    std::unique_ptr<TProtocolClient> FClerk;
+};
+
+void TStatementsTest::initTestCase()
+{
+    FServer.Prepare(Fixture);
+    QVERIFY2(FServer.Start(), qPrintable(FServer.Log()));
+    FAdmin = FServer.ConnectAdmin();
+    FClerk = FServer.Connect(u"clerk"_s, ClerkPassword);
+}
+
+void TStatementsTest::refusedKinds_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("named"); // what the refusal names
+
+    QTest::newRow("drop table") << u"drop table Driver"_s << u"DROP TABLE Driver"_s;
+    QTest::newRow("create table") << u"create table x(a)"_s << u"CREATE TABLE x"_s;
+    QTest::newRow("create temp table") << u"create temp table t(a)"_s << u"CREATE TEMP TABLE t"_s;
+    QTest::newRow("create table as select")
+        << u"create table y as select * from Driver"_s << u"CREATE TABLE y"_s;
+    QTest::newRow("alter table") << u"alter table Customer add column Extra text"_s
+                                 << u"ALTER TABLE Customer"_s;
+    QTest::newRow("create index") << u"create index ByName on Driver (FirstName)"_s
+                                  << u"CREATE INDEX ByName"_s;
+    QTest::newRow("drop index") << u"drop index DispatchesTodayJobRef"_s
+                                << u"DROP INDEX DispatchesTodayJobRef"_s;
+    QTest::newRow("create view") << u"create view v as select * from Driver"_s
+                                 << u"CREATE VIEW v"_s;
+    QTest::newRow("create trigger")
+        << u"create trigger t after insert on Driver begin delete from Driver; end"_s
+        << u"CREATE TRIGGER t"_s;
+    QTest::newRow("writable schema")
+        << u"pragma writable_schema=1"_s << u"PRAGMA writable_schema"_s;
+    QTest::newRow("schema version") << u"PRAGMA user_version = 99"_s << u"PRAGMA user_version"_s;
+    QTest::newRow("foreign keys off") << u"pragma foreign_keys=off"_s << u"PRAGMA foreign_keys"_s;
+    QTest::newRow("pragma as a table")
+        << u"select * from pragma_table_info('Customer')"_s << u"PRAGMA table_info"_s;
+    QTest::newRow("pragma as a table in a subquery")
+        << u"select * from Driver where exists (select * from pragma_index_list('Driver'))"_s
+        << u"PRAGMA index_list"_s;
+    QTest::newRow("vacuum") << u"vacuum"_s << u"VACUUM"_s;
+    QTest::newRow("vacuum into a file") << u"vacuum into '/tmp/kivo-copy.db'"_s << u"VACUUM"_s;
+    QTest::newRow("attach") << u"attach database '/tmp/x.db' as x"_s << u"ATTACH"_s;
+    QTest::newRow("detach") << u"detach database main"_s << u"DETACH main"_s;
+    QTest::newRow("reindex") << u"reindex"_s << u"REINDEX"_s;
+    QTest::newRow("reindex a table") << u"reindex Driver"_s << u"REINDEX"_s;
+    QTest::newRow("analyze") << u"analyze"_s << u"ANALYZE"_s;
+    QTest::newRow("savepoint") << u"savepoint s1"_s << u"SAVEPOINT"_s;
+    QTest::newRow("explain") << u"explain select * from Driver"_s << u"EXPLAIN"_s;
+    QTest::newRow("load an extension")
+        << u"select load_extension('/tmp/evil.so')"_s << u"load_extension"_s;
+    // Jet SQL has no comments: the statement does not even parse.
+    QTest::newRow("behind a comment")
+        << u"/* a note */ -- and another\n drop table Driver"_s << QString();
+    QTest::newRow("behind a common table expression")
+        << u"with d as (select 1) select * from d; drop table Driver"_s << QString();
+    QTest::newRow("after a semicolon") << u"select 1; drop table Driver"_s << QString();
+}
+
+// Refused for a plain user and for Admin alike, by query and by exec, and nothing changes.
+void TStatementsTest::refusedKinds()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, named);
+    const QStringList schema = SchemaOf(*FAdmin);
+    for (TProtocolClient* client : {FClerk.get(), FAdmin.get()}) {
+        for (bool exec : {false, true}) {
+            const QString error = ServerErrorOf([&] {
+                if (exec)
+                    client->Exec({sql});
+                else
+                    client->Query({sql});
+            });
+            QVERIFY2(!error.isEmpty(), "the statement was run");
+            if (!named.isEmpty())
+                QVERIFY2(error.startsWith(named) && error.contains(u' ' + NotAllowed),
+                         qPrintable(error));
+        }
+    }
+    QCOMPARE(SchemaOf(*FAdmin), schema);
+    QCOMPARE(CountOf(*FAdmin, u"select count(*) from Driver"_s), 1);
+}
+
+void TStatementsTest::allowedKinds_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<qint64>("areas"); // Area rows afterwards
+
+    QTest::newRow("select") << u"select * from Area"_s << qint64(0);
+    QTest::newRow("with select") << u"with a as (select * from Area) select count(*) from a"_s
+                                 << qint64(0);
+    QTest::newRow("insert") << u"insert into Area (Area, Zone) values ('North', 1)"_s << qint64(1);
+    QTest::newRow("replace is an insert")
+        << u"replace into Area (Area, Zone) values ('North', 2)"_s << qint64(1);
+    QTest::newRow("update") << u"update Area set Zone = 3 where Area = 'North'"_s << qint64(1);
+    QTest::newRow("insert from a select")
+        << u"insert into Area (Area, Zone) select 'South', Zone from Area"_s << qint64(2);
+    QTest::newRow("delete") << u"delete from Area where Area = 'South'"_s << qint64(1);
+    QTest::newRow("begin transaction") << u"BEGIN TRANSACTION"_s << qint64(1);
+}
+
+void TStatementsTest::allowedKinds()
+{
+    QFETCH(QString, sql);
+    QFETCH(qint64, areas);
+    FAdmin->Exec({sql});
+    QCOMPARE(CountOf(*FAdmin, u"select count(*) from Area"_s), areas);
+}
+
+void TStatementsTest::runawayStatementStopped_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("endless count") << Runaway;
+    // A write that never ends leaves no rows and no transaction behind.
+    QTest::newRow("endless insert")
+        << u"insert into Area (Area) with recursive c(x) as (select 1 union all select x+1 "
+           "from c) select 'A' & x from c"_s;
+}
+
+void TStatementsTest::runawayStatementStopped()
+{
+    QFETCH(QString, sql);
+    TTestServer server({.ExtraArguments = {u"--statement-time-limit"_s, u"1"_s}});
+    server.Prepare(Fixture);
+    QVERIFY2(server.Start(), qPrintable(server.Log()));
+    auto admin = server.ConnectAdmin();
+    auto other = server.Connect(u"clerk"_s, ClerkPassword);
+
+    QCOMPARE(ServerErrorOf([&] { admin->Exec({sql}); }),
+             u"The statement was stopped after 1 second, the server's time limit."_s);
+    // Every session is served again, the sender's too, and nothing was kept.
+    QCOMPARE(CountOf(*other, u"select 1"_s), 1);
+    QCOMPARE(CountOf(*admin, u"select count(*) from Area"_s), 0);
+    admin->Exec({u"insert into Area (Area) values ('After')"_s});
+    QCOMPARE(CountOf(*other, u"select count(*) from Area"_s), 1);
+    QVERIFY(server.Stop());
+    QVERIFY2(server.Log().contains(u"was interrupted"_s), qPrintable(server.Log()));
+}
+
+// SIGTERM ends the server while a statement holds it, without waiting for the time limit.
+void TStatementsTest::terminateStopsBusyServer()
+{
+    TTestServer server;
+    server.Prepare(Fixture);
+    QVERIFY2(server.Start(), qPrintable(server.Log()));
+    auto busy = server.Connect(u"clerk"_s, ClerkPassword);
+    auto probe = server.ConnectAdmin();
+    QCborMap request;
+    request.insert(Msg::Type, Msg::Query);
+    request.insert(Msg::Sql, Runaway);
+    busy->Send(request);
+    // The server is busy once a ping from another session goes unanswered.
+    probe->SetTimeout(300);
+    QVERIFY(
+        QTest::qWaitFor([&] { return !ServerErrorOf([&] { probe->Ping(); }).isEmpty(); }, 20000));
+    QVERIFY2(server.Stop(20000), qPrintable(server.Log()));
+}
+
+QTEST_GUILESS_MAIN(TStatementsTest)
+#include "tst_statements.moc"
