@@ -26,6 +26,7 @@ bool ParseListen(const QString& text, TServerConfig* config)
     config->Port = static_cast<quint16>(port);
     return true;
 }
+
 bool ParseTimeLimit(const QString& text, TServerConfig* config)
 {
     bool ok = false;

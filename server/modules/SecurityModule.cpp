@@ -313,7 +313,7 @@ void ClearPassword(TCallContext& context)
     SetPasswordOf(context, user, QString());
     Audit(context, u"cleared the password of %1"_s.arg(user));
     EndSessions(context, user,
-                u"Your password has been cleared by an administrator. Log on again."_s);
+                u"Your password has been cleared by an administrator. The program ends."_s);
 }
 
 void SetPassword(TCallContext& context)

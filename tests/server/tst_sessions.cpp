@@ -112,7 +112,7 @@ void TSessionsTest::accountChangeEndsSessions_data()
                                   << u"Your user account has been deleted. The program ends."_s;
     QTest::newRow("password cleared")
         << u"ClearPassword"_s
-        << u"Your password has been cleared by an administrator. Log on again."_s;
+        << u"Your password has been cleared by an administrator. The program ends."_s;
 }
 
 void TSessionsTest::accountChangeEndsSessions()
