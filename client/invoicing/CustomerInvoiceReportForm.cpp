@@ -16,8 +16,8 @@ const QList<TInvoiceColumn>& Columns()
     static const QList<TInvoiceColumn> columns = {
         {u"Date"_s, {u"DateIn"_s}, 0, 19, Qt::AlignLeft, u"dd/mm/yyyy"_s},
         {u"Our Ref"_s, {u"JobRef"_s}, 20, 14, Qt::AlignRight},
-        {u"Customer Ref"_s, {u"CustomerRef"_s, u"CustomerRef2"_s}, 37, 30},
-        {u"Origin"_s, {u"OriginAddress"_s}, 69, 52, Qt::AlignLeft, {}, true},
+        {u"Customer Ref"_s, {u"CustomerRef"_s, u"CustomerRef2"_s}, 37, 32, Qt::AlignLeft, {}, true},
+        {u"Origin"_s, {u"OriginAddress"_s}, 71, 50, Qt::AlignLeft, {}, true},
         {u"Origin Area"_s, {u"OriginArea"_s}, 123, 26},
         {u"Destination"_s, {u"DestinationAddress"_s}, 151, 52, Qt::AlignLeft, {}, true},
         {u"Destination Area"_s, {u"DestinationArea"_s}, 205, 27},
