@@ -6,6 +6,7 @@
 #include "ReportEngine.h"
 #include "ReportOutput.h"
 #include "ReportPainter.h"
+#include "SqlQuote.h"
 
 #include <stdexcept>
 
@@ -34,6 +35,19 @@ void TBaseInvoiceReport::BuildSelect()
 QString TBaseInvoiceReport::AddCondition(const QString& where, const QString& condition)
 {
     return where.isEmpty() ? condition : u"%1 and "_s.arg(where) + condition;
+}
+
+QString TBaseInvoiceReport::AddInvoiceConditions(QString where, const QString& table,
+                                                 const QString& personColumn,
+                                                 const QString& numberColumn) const
+{
+    if (!PersonID.isEmpty())
+        where = AddCondition(where, u"%1.%2=%3"_s.arg(table, personColumn, QuotedSql(PersonID)));
+    if (InvoiceNo > 0)
+        where = AddCondition(where, u"%1.%2=%3"_s.arg(table, numberColumn).arg(InvoiceNo));
+    if (InvoiceDate.isValid() && InvoiceNo == 0)
+        where = AddCondition(where, u"%1.InvoiceDate=:InvoiceDate"_s.arg(table));
+    return where;
 }
 
 QStringList TBaseInvoiceReport::BuildSql()

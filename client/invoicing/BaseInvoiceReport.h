@@ -58,6 +58,11 @@ protected:
     virtual void BuildSelect();
     // `where` with `condition` appended, " and " between when `where` is not empty.
     static QString AddCondition(const QString& where, const QString& condition);
+    // The person, number and date conditions on the invoice table, appended to `where`:
+    // "Table.PersonColumn='…'", "Table.NumberColumn=…", "Table.InvoiceDate=:InvoiceDate" (the
+    // date only without a number).
+    QString AddInvoiceConditions(QString where, const QString& table, const QString& personColumn,
+                                 const QString& numberColumn) const;
 
     TInvoiceReportContext FContext;
     std::unique_ptr<TBaseInvoiceReportForm> FForm;

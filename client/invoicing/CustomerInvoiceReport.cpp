@@ -1,7 +1,6 @@
 #include "CustomerInvoiceReport.h"
 
 #include "CustomerInvoiceReportForm.h"
-#include "SqlQuote.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -14,14 +13,8 @@ TCustomerInvoiceReport::TCustomerInvoiceReport(TInvoiceReportContext context,
 
 QString TCustomerInvoiceReport::BuildWhere()
 {
-    QString where = TBaseInvoiceReport::BuildWhere();
-    if (!PersonID.isEmpty())
-        where = AddCondition(where, u"InvoicesCustomer.CustomerID=%1"_s.arg(QuotedSql(PersonID)));
-    if (InvoiceNo > 0)
-        where = AddCondition(where, u"InvoicesCustomer.CustomerInvoice=%1"_s.arg(InvoiceNo));
-    if (InvoiceDate.isValid() && InvoiceNo == 0)
-        where = AddCondition(where, u"InvoicesCustomer.InvoiceDate=:InvoiceDate"_s);
-    return where;
+    return AddInvoiceConditions(TBaseInvoiceReport::BuildWhere(), u"InvoicesCustomer"_s,
+                                u"CustomerID"_s, u"CustomerInvoice"_s);
 }
 
 void TCustomerInvoiceReport::AddOrderBy()

@@ -1,7 +1,6 @@
 #include "DriverInvoiceReport.h"
 
 #include "DriverInvoiceReportForm.h"
-#include "SqlQuote.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -14,14 +13,8 @@ TDriverInvoiceReport::TDriverInvoiceReport(TInvoiceReportContext context, const 
 
 QString TDriverInvoiceReport::BuildWhere()
 {
-    QString where = TBaseInvoiceReport::BuildWhere();
-    if (!PersonID.isEmpty())
-        where = AddCondition(where, u"InvoicesDriver.DriverID=%1"_s.arg(QuotedSql(PersonID)));
-    if (InvoiceNo > 0)
-        where = AddCondition(where, u"InvoicesDriver.DriverInvoice=%1"_s.arg(InvoiceNo));
-    if (InvoiceDate.isValid() && InvoiceNo == 0)
-        where = AddCondition(where, u"InvoicesDriver.InvoiceDate=:InvoiceDate"_s);
-    return where;
+    return AddInvoiceConditions(TBaseInvoiceReport::BuildWhere(), u"InvoicesDriver"_s,
+                                u"DriverID"_s, u"DriverInvoice"_s);
 }
 
 void TDriverInvoiceReport::AddOrderBy()

@@ -3,6 +3,7 @@
 #include "Prompts.h"
 #include "ReportPainter.h"
 #include "ReportPreviewForm.h"
+#include "ReportViewer.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,5 +43,10 @@ bool TReportOutput::Print(const TReportDocument& document)
 {
     QPrinter printer;
     printer.setDocName(document.Name);
-    return FPrompts.PrintSetup(printer) && ReportPainter::PaintDocument(printer, document);
+    if (!FPrompts.PrintSetup(printer))
+        return false;
+    if (ReportPainter::PaintDocument(printer, document))
+        return true;
+    FPrompts.Error(PrintFailedMessage(printer));
+    return false;
 }

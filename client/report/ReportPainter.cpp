@@ -104,11 +104,11 @@ bool WritePdf(const TReportDocument& document, const QString& fileName, QString*
     writer.setResolution(600);
     writer.setCreator(u"Kivo"_s);
     writer.setTitle(document.Name);
-    if (!PaintDocument(writer, document) && error) {
+    if (PaintDocument(writer, document))
+        return true;
+    if (error)
         *error = u"Cannot write %1."_s.arg(fileName);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 } // namespace ReportPainter

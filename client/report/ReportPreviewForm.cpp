@@ -383,8 +383,8 @@ void TReportPreviewForm::actPrintExecute()
         return;
     QPrinter printer;
     printer.setDocName(ppViewer1->Document().Name);
-    if (FPrompts.PrintSetup(printer))
-        ppViewer1->Print(printer);
+    if (FPrompts.PrintSetup(printer) && !ppViewer1->Print(printer) && !ppViewer1->PrintCancelled())
+        FPrompts.Error(PrintFailedMessage(printer));
 }
 
 void TReportPreviewForm::actSaveAsPdfExecute()

@@ -14,6 +14,13 @@ constexpr int Gap = 12;
 
 } // namespace
 
+QString PrintFailedMessage(const QPrinter& printer)
+{
+    const QString name =
+        printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    return QStringLiteral("The report could not be printed on %1.").arg(name);
+}
+
 TReportViewer::TReportViewer(QWidget* parent)
     : QAbstractScrollArea(parent)
 {

@@ -6,6 +6,9 @@
 
 class QPrinter;
 
+// The message for a printer that could not be printed on.
+QString PrintFailedMessage(const QPrinter& printer);
+
 // Shows a laid-out report one page at a time: zoom to the whole page, the page width or a
 // percentage, paging, a marked search match, and printing page by page with a cancel.
 class TReportViewer : public QAbstractScrollArea {
@@ -43,6 +46,8 @@ public:
     // False when cancelled or the printer could not be painted on.
     bool Print(QPrinter& printer);
     void CancelPrint() { FCancelled = true; }
+    // The last Print was cancelled.
+    bool PrintCancelled() const { return FCancelled; }
     bool Busy() const { return FPrinting; }
 
 signals:

@@ -291,6 +291,16 @@ void TestReportPreview::printsToTheChosenPrinter()
     });
     FForm->actPrint->trigger();
     QVERIFY(QFileInfo(file).size() > 1000);
+    // A printer that cannot be printed on: said so, not passed over.
+    const QString bad = dir.filePath(u"missing/folder/printed.pdf"_s);
+    FPrompts
+        ->AnswerPrintSetup(true,
+                           [&](QPrinter& printer) {
+                               printer.setOutputFormat(QPrinter::PdfFormat);
+                               printer.setOutputFileName(bad);
+                           })
+        .Expect(TPromptKind::Error, u"The report could not be printed on %1."_s.arg(bad));
+    FForm->actPrint->trigger();
     QCOMPARE(FPrompts->PendingAnswers(), 0);
 }
 
