@@ -1,20 +1,99 @@
 // kivo: the desktop client.
 
 #include "Icons.h"
+#include "InvoiceCommand.h"
 #include "MainData.h"
 #include "MainShell.h"
 #include "MemoryTuning.h"
+#include "Settings.h"
 #include "VersionInfo.h"
 #include "WidgetPrompts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QCommandLineOption& ConnectionOption()
+{
+    static const QCommandLineOption option(
+        u"connection"_s,
+        u"Preset the logon's connection (a name from connection.dat, or HOST:PORT)."_s,
+        u"HOST:PORT"_s);
+    return option;
+}
+
+const QCommandLineOption& UserOption()
+{
+    static const QCommandLineOption option(u"user"_s, u"Preset the logon's user name."_s,
+                                           u"NAME"_s);
+    return option;
+}
+
+const QCommandLineOption& PrintInvoiceOption()
+{
+    static const QCommandLineOption option(
+        u"print-invoice"_s,
+        u"Print invoices into the --pdf file without a window and end: customer:NUMBER, "
+        "driver:NUMBER or customer-date:yyyy-mm-dd. The password comes from KIVO_PASSWORD."_s,
+        u"WHAT"_s);
+    return option;
+}
+
+const QCommandLineOption& PdfOption()
+{
+    static const QCommandLineOption option(u"pdf"_s, u"The PDF file --print-invoice writes."_s,
+                                           u"FILE"_s);
+    return option;
+}
+
+void Parse(QCommandLineParser& parser, const QCoreApplication& app)
+{
+    parser.setApplicationDescription(u"Kivo courier booking and dispatch client"_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({ConnectionOption(), UserOption(), PrintInvoiceOption(), PdfOption()});
+    parser.process(app);
+}
+
+// Printing invoices from a script needs no display: it runs before any widget exists.
+bool PrintsInvoice(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--print-invoice"))
+            return true;
+    return false;
+}
+
+int PrintInvoice(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(TVersionInfo::Program().ProductName);
+    QGuiApplication::setApplicationVersion(TVersionInfo::Program().FileVersion);
+    QCommandLineParser parser;
+    Parse(parser, app);
+    const TInvoiceCommand command{parser.value(ConnectionOption()),
+                                  parser.value(UserOption()),
+                                  qEnvironmentVariable("KIVO_PASSWORD"),
+                                  parser.value(PrintInvoiceOption()),
+                                  parser.value(PdfOption()),
+                                  TSettings::DefaultStorePath()};
+    QTextStream errors(stderr);
+    return command.Run(errors);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     KeepFreedMemory();
+    if (PrintsInvoice(argc, argv))
+        return PrintInvoice(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(TVersionInfo::Program().ProductName);
     QApplication::setApplicationVersion(TVersionInfo::Program().FileVersion);
@@ -24,22 +103,12 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Kivo courier booking and dispatch client"_s);
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption connection(
-        u"connection"_s,
-        u"Preset the logon's connection (a name from connection.dat, or HOST:PORT)."_s,
-        u"HOST:PORT"_s);
-    const QCommandLineOption user(u"user"_s, u"Preset the logon's user name."_s, u"NAME"_s);
-    parser.addOption(connection);
-    parser.addOption(user);
-    parser.process(app);
+    Parse(parser, app);
 
     TWidgetPrompts prompts;
     TMainData data(prompts);
     TMainShell shell(data, prompts);
-    shell.PresetLogon(parser.value(connection), parser.value(user));
+    shell.PresetLogon(parser.value(ConnectionOption()), parser.value(UserOption()));
     QObject::connect(&shell, &TMainShell::EndRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     return QApplication::exec();

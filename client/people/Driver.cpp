@@ -1,6 +1,7 @@
 #include "Driver.h"
 
-#include "Prompts.h"
+#include "BusyCursor.h"
+#include "DriverInvoiceReport.h"
 #include "ScreenControls.h"
 
 #include <utility>
@@ -48,10 +49,7 @@ TDriver::TDriver(TRecordContext context)
     : TBaseDriver(std::move(context))
 {}
 
-QString TDriver::ReportMissingMessage()
-{
-    return u"The driver invoice report is not available in this version of Kivo yet."_s;
-}
+TDriver::~TDriver() = default;
 
 void TDriver::ToScreen(QWidget* screen)
 {
@@ -82,7 +80,13 @@ bool TDriver::Validate(QWidget*)
     return !FirstName.isEmpty() && !LastName.isEmpty();
 }
 
-void TDriver::PreviewInvoice(int)
+void TDriver::PreviewInvoice(int invoiceNo)
 {
-    Prompts().Information(ReportMissingMessage());
+    const TBusyCursor busy;
+    if (!DriverReport)
+        DriverReport = std::make_unique<TDriverInvoiceReport>(FInvoiceContext, ID, 0);
+    DriverReport->PersonID = ID;
+    DriverReport->InvoiceNo = invoiceNo;
+    DriverReport->InvoiceDate = {};
+    DriverReport->Print(u"Screen"_s);
 }

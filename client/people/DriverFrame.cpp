@@ -175,6 +175,10 @@ void TDriverFrame::Initialise()
     IMainShell& shell = Shell();
     auto driver = std::make_unique<TDriver>(RecordContext());
     driver->SetConnection(&shell.Data().DBConnection);
+    FReportOutput = std::make_unique<TReportOutput>(Prompts(), this);
+    driver->SetInvoiceContext({&shell.Data().DBConnection,
+                               TFirmSettings::Read(TSettings::DefaultStorePath()),
+                               FReportOutput.get()});
     Driver = driver.get();
     Record = std::move(driver);
     FirstField = edFirstName;
@@ -262,7 +266,8 @@ void TDriverFrame::grdInvoiceDblClick()
     const int row = grdInvoice->Model->DatasetRow(tvInvoice->currentIndex().row());
     if (row < 0 || !invoices.MoveTo(row))
         return;
-    Driver->PreviewInvoice(static_cast<int>(invoices.FieldByName(u"DriverInvoice"_s).AsInteger()));
+    const int invoice = static_cast<int>(invoices.FieldByName(u"DriverInvoice"_s).AsInteger());
+    Guarded([this, invoice] { Driver->PreviewInvoice(invoice); });
 }
 
 void TDriverFrame::FillColumnMenu(QMenu& menu)

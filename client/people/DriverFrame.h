@@ -1,6 +1,9 @@
 #pragma once
 
 #include "BaseFrame.h"
+#include "ReportOutputWindows.h"
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -64,6 +67,9 @@ public:
     TDBGridView* tvDriver;
 
 private:
+    // The preview windows of the driver's invoices open beside this screen.
+    std::unique_ptr<TReportOutput> FReportOutput;
+
     QWidget* MakeDetailsPage();
     QWidget* MakeInvoicesPage();
     void MakeDriverList();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPrintDialog>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -126,6 +127,12 @@ QString TWidgetPrompts::FolderName(const QString& caption, const QString& folder
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
+}
+
+bool TWidgetPrompts::PrintSetup(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, Parent());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 int TWidgetPrompts::ShowModal(QDialog& dialog)

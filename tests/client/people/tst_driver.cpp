@@ -1,10 +1,13 @@
 // The driver record on a screen: every editor filled and read back by name, change tracking
 // held off while filling, the required names and the invoice preview.
 #include "BaseFrame.h"
+#include "DBError.h"
 #include "Driver.h"
+#include "DriverInvoiceReport.h"
 #include "FakeShell.h"
 #include "ScriptedPrompts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -108,7 +111,7 @@ private slots:
     void areaNotListedIsShownAsText();
     void validateNeedsBothNames_data();
     void validateNeedsBothNames();
-    void previewInvoiceTellsReportIsMissing();
+    void previewingTwoInvoicesReusesOneReport();
 
 private:
     TFakeShell FShell;
@@ -242,16 +245,21 @@ void TestDriver::validateNeedsBothNames()
     QCOMPARE(FDriver->Validate(FScreen.get()), valid);
 }
 
-void TestDriver::previewInvoiceTellsReportIsMissing()
+void TestDriver::previewingTwoInvoicesReusesOneReport()
 {
-    const QString message =
-        u"The driver invoice report is not available in this version of Kivo yet."_s;
-    QCOMPARE(TDriver::ReportMissingMessage(), message);
-    FShell.ScriptedPrompts.Expect(TPromptKind::Information, message)
-        .Expect(TPromptKind::Information, message);
-    FDriver->PreviewInvoice(12);
-    FDriver->PreviewInvoice(13);
-    QCOMPARE(FShell.ScriptedPrompts.Shown().size(), 2);
+    // No server here: the query fails, after the document was made and set.
+    FDriver->ID = u"7"_s;
+    QVERIFY_THROWS_EXCEPTION(TDBError, FDriver->PreviewInvoice(12));
+    TDriverInvoiceReport* report = FDriver->DriverReport.get();
+    QVERIFY(report);
+    QCOMPARE(report->PersonID, u"7"_s);
+    QCOMPARE(report->InvoiceNo, 12);
+    QVERIFY_THROWS_EXCEPTION(TDBError, FDriver->PreviewInvoice(13));
+    QCOMPARE(FDriver->DriverReport.get(), report);
+    QCOMPARE(report->InvoiceNo, 13);
+    QVERIFY(!report->InvoiceDate.isValid());
+    QVERIFY(FShell.ScriptedPrompts.Shown().isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestDriver)

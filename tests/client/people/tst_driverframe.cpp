@@ -7,8 +7,11 @@
 #include "DataShell.h"
 #include "Driver.h"
 #include "DriverFrame.h"
+#include "DriverInvoiceReport.h"
 #include "EditorLook.h"
 #include "FixtureRows.h"
+#include "ReportPreviewForm.h"
+#include "ReportViewer.h"
 #include "TestServer.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QtTest>
@@ -406,11 +410,21 @@ void TestDriverFrame::invoiceDoubleClickPreviews()
     FFrame->PageControl1->setCurrentWidget(FFrame->tsInvoices);
     TDBGridView* view = FFrame->tvInvoice;
     const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
-    Prompts().Expect(TPromptKind::Information,
-                     u"The driver invoice report is not available in this version of Kivo yet."_s);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(Prompts().Shown().size(), 1);
+    // The driver's statement in a preview window (no jobs on it: one blank page).
+    QPointer<TReportPreviewForm> preview;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TReportPreviewForm*>(window))
+            preview = form;
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->ppViewer1->PageCount(), 1);
+    QCOMPARE(FFrame->Driver->DriverReport->PersonID, u"1"_s);
+    QCOMPARE(FFrame->Driver->DriverReport->InvoiceNo, 102);
+    QVERIFY(Prompts().Shown().isEmpty());
+    preview->actClose->trigger();
+    QTRY_VERIFY(!preview);
 }
 
 void TestDriverFrame::newDriverIsNumberedAndListed_data()

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,12 @@ TAsk AskFor(TPromptKind kind)
             QDialog dialog;
             dialog.setWindowTitle(t);
             return QString::number(p.ShowModal(dialog));
+        };
+    case TPromptKind::PrintSetup:
+        return [](TPrompts& p, const QString& t) {
+            QPrinter printer;
+            printer.setDocName(t);
+            return p.PrintSetup(printer) ? u"print"_s : u"cancelled"_s;
         };
     }
     return {};
@@ -235,6 +242,7 @@ void TestPrompts::unscriptedPromptFails_data()
     QTest::newRow("SaveFileName") << TPromptKind::SaveFileName << QString();
     QTest::newRow("FolderName") << TPromptKind::FolderName << QString();
     QTest::newRow("ShowModal") << TPromptKind::ShowModal << QString::number(QDialog::Rejected);
+    QTest::newRow("PrintSetup") << TPromptKind::PrintSetup << u"cancelled"_s;
 }
 
 void TestPrompts::unscriptedPromptFails()

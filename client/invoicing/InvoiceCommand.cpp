@@ -1,0 +1,143 @@
+#include "InvoiceCommand.h"
+
+#include "CustomerInvoiceReport.h"
+#include "DBConnection.h"
+#include "DBError.h"
+#include "DBQuery.h"
+#include "DriverInvoiceReport.h"
+
+#include <QEventLoop>
+#include <QTextStream>
+#include <QTimer>
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct TFailure : std::runtime_error {
+    explicit TFailure(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {}
+};
+
+// What to print, from "customer:71446", "driver:502" or "customer-date:2026-03-31".
+struct TChoice {
+    bool Driver = false;
+    int Number = 0;
+    QDate Date;
+};
+
+TChoice ParseChoice(const QString& what)
+{
+    const QString kind = what.section(u':', 0, 0);
+    const QString value = what.section(u':', 1);
+    TChoice choice;
+    bool ok = false;
+    if (kind == u"customer"_s || kind == u"driver"_s) {
+        choice.Driver = kind == u"driver"_s;
+        choice.Number = value.toInt(&ok);
+        ok = ok && choice.Number > 0;
+    } else if (kind == u"customer-date"_s) {
+        choice.Date = QDate::fromString(value, u"yyyy-MM-dd"_s);
+        ok = choice.Date.isValid();
+    }
+    if (!ok)
+        throw TFailure(u"--print-invoice takes customer:NUMBER, driver:NUMBER or "
+                       "customer-date:yyyy-mm-dd, not \"%1\"."_s.arg(what));
+    return choice;
+}
+
+void LogOn(TDBConnection& connection, const TInvoiceCommand& command)
+{
+    QString host = command.Connection.isEmpty() ? u"127.0.0.1:9000"_s : command.Connection;
+    bool ok = true;
+    const int port = host.contains(u':') ? host.section(u':', -1).toInt(&ok) : 9000;
+    if (!ok || port <= 0 || port > 65535)
+        throw TFailure(u"--connection takes HOST:PORT, not \"%1\"."_s.arg(command.Connection));
+    host = host.contains(u':') ? host.section(u':', 0, -2) : host;
+    connection.SetHost(host);
+    connection.SetPort(static_cast<quint16>(port));
+    connection.SetUserName(command.User);
+    connection.SetPassword(command.Password);
+    connection.SetKeepAliveMs(0);
+    QEventLoop loop;
+    QString failure;
+    bool verified = false;
+    QObject::connect(&connection, &TDBConnection::LoginResult, &loop, [&](bool accepted) {
+        verified = accepted;
+        if (!accepted)
+            failure = u"The server refused the logon of %1: %2"_s.arg(command.User,
+                                                                      connection.LoginMessage());
+        loop.quit();
+    });
+    QObject::connect(
+        &connection, &TDBConnection::SocketError, &loop, [&](int code, const QString& text) {
+            failure = u"Cannot connect to %1:%2 (%3): %4"_s.arg(host).arg(port).arg(code).arg(text);
+            loop.quit();
+        });
+    QObject::connect(&connection, &TDBConnection::Disconnected, &loop, &QEventLoop::quit);
+    connection.Activate();
+    loop.exec();
+    if (!verified)
+        throw TFailure(failure.isEmpty() ? u"Cannot connect to %1:%2."_s.arg(host).arg(port)
+                                         : failure);
+}
+
+// The invoices asked for must exist; the statement also fails when the user may not read
+// invoices.
+void CheckInvoicesExist(TDBConnection& connection, const TChoice& choice)
+{
+    TDBQuery query(&connection);
+    if (choice.Driver)
+        query.SetSql(
+            {u"select DriverInvoice from InvoicesDriver"_s, u"where DriverInvoice=:Number"_s});
+    else if (choice.Number > 0)
+        query.SetSql({u"select CustomerInvoice from InvoicesCustomer"_s,
+                      u"where CustomerInvoice=:Number"_s});
+    else
+        query.SetSql({u"select CustomerInvoice from InvoicesCustomer"_s,
+                      u"where InvoiceDate=:InvoiceDate"_s});
+    if (choice.Number > 0)
+        query.ParamByName(u"Number"_s).SetAsInteger(choice.Number);
+    else
+        query.ParamByName(u"InvoiceDate"_s).SetAsDate(choice.Date);
+    query.Open();
+    if (!query.IsEmpty())
+        return;
+    if (choice.Number > 0)
+        throw TFailure(u"There is no %1 invoice %2."_s.arg(
+            choice.Driver ? u"driver"_s : u"customer"_s, QString::number(choice.Number)));
+    throw TFailure(
+        u"There are no customer invoices dated %1."_s.arg(choice.Date.toString(u"dd/MM/yyyy"_s)));
+}
+
+} // namespace
+
+int TInvoiceCommand::Run(QTextStream& errors) const
+{
+    try {
+        const TChoice choice = ParseChoice(What);
+        if (PdfFile.isEmpty())
+            throw TFailure(u"--print-invoice needs --pdf FILE."_s);
+        TDBConnection connection;
+        LogOn(connection, *this);
+        CheckInvoicesExist(connection, choice);
+        const TInvoiceReportContext context{&connection, TFirmSettings::Read(SettingsPath),
+                                            nullptr};
+        std::unique_ptr<TBaseInvoiceReport> report;
+        if (choice.Driver)
+            report = std::make_unique<TDriverInvoiceReport>(context, QString(), choice.Number);
+        else
+            report = std::make_unique<TCustomerInvoiceReport>(context, QString(), choice.Number);
+        report->InvoiceDate = choice.Date;
+        report->PrintToPdf(PdfFile);
+        connection.Deactivate();
+        return 0;
+    } catch (const TDBError& error) {
+        errors << error.Message() << Qt::endl;
+    } catch (const std::runtime_error& error) {
+        errors << QString::fromUtf8(error.what()) << Qt::endl;
+    }
+    return 1;
+}

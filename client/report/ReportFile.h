@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ReportLayout.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Layouts kept in files (docs/REPORTS.md describes the format): a JSON object with the
+// paper, margins, group field and bands. Images are read relative to `folder`.
+namespace ReportFile {
+
+// False with `error` naming the bad place; `layout` is then left as it was.
+bool Parse(const QByteArray& json, const QString& folder, TReportLayout* layout, QString* error);
+bool Load(const QString& fileName, TReportLayout* layout, QString* error);
+
+} // namespace ReportFile
