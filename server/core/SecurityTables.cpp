@@ -65,8 +65,19 @@ int AuthorizeRead(TClientStatementGuard* guard, const QString& table, const QStr
     return SQLITE_OK;
 }
 
+// SQLite reports the schema tables as written just before the schema action itself, which
+// the statement-kind check refuses with its own words; the defensive connection refuses any
+// direct write of them.
+bool IsSchemaTable(const QString& table)
+{
+    return table.compare(u"sqlite_master"_s, Qt::CaseInsensitive) == 0 ||
+           table.compare(u"sqlite_temp_master"_s, Qt::CaseInsensitive) == 0;
+}
+
 int AuthorizeWrite(TClientStatementGuard* guard, TWrite write, const QString& table)
 {
+    if (IsSchemaTable(table))
+        return SQLITE_OK;
     if (SecurityTables::IsWriteProtected(table))
         return Deny(guard, SecurityTables::RefusalMessage(table));
     if (const QString refusal = TableRights::WriteRefusal(guard->Rights(), write, table);
@@ -97,25 +108,6 @@ int Authorize(void* data, int action, const char* arg1, const char* arg2, const 
         return AuthorizeWrite(guard, TWrite::Update, table(arg1));
     case SQLITE_DELETE:
         return AuthorizeWrite(guard, TWrite::Delete, table(arg1));
-    case SQLITE_DROP_TABLE:
-    case SQLITE_ALTER_TABLE:
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_DROP_INDEX:
-    case SQLITE_CREATE_TRIGGER:
-    case SQLITE_DROP_TRIGGER:
-        // arg1 is the table, or the index/trigger with its table in arg2.
-        for (const char* name : {arg1, arg2}) {
-            if (SecurityTables::IsWriteProtected(table(name))) {
-                guard->Refuse(SecurityTables::RefusalMessage(table(name)));
-                return SQLITE_DENY;
-            }
-        }
-        break;
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-        // A file name from the client must not choose where the server writes.
-        guard->Refuse(u"Attaching databases is not allowed"_s);
-        return SQLITE_DENY;
     default:
         break;
     }
