@@ -1,7 +1,7 @@
 #include "CallLoggingFrame.h"
 
 #include "CustomerLookup.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "DatabaseSettings.h"
 #include "DateNumber.h"
 #include "EditorLook.h"
@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,6 +50,8 @@ void TCallLoggingFrame::Initialise()
     IMainShell& shell = Shell();
     auto job = std::make_unique<TJob>(RecordContext(), shell.Data());
     job->SetConnection(&shell.Data().DBConnection);
+    job->ZonePicker = &FZonePicker;
+    job->Screen = this;
     FJob = job.get();
     Record = std::move(job);
     FirstField = edCustomer;
@@ -200,6 +203,15 @@ void TCallLoggingFrame::DefaultAddresses(QObject*, bool moveFocus)
     const TJobOrientation orientation = edFrom->isChecked() ? TJobOrientation::From
                                         : edTo->isChecked() ? TJobOrientation::To
                                                             : TJobOrientation::Neither;
+    // An area filled in from the customer must be an entry of the lists, or the job could
+    // not be priced: one outside the local areas widens them to all areas.
+    const QString area = Job().Customer->StreetArea;
+    if (orientation != TJobOrientation::Neither && edLocalOnly->isChecked() && !area.isEmpty() &&
+        edOriginArea->findText(area, Qt::MatchFixedString) < 0) {
+        const QSignalBlocker quiet(edLocalOnly);
+        edLocalOnly->setChecked(false);
+        FillAreaLists();
+    }
     QComboBox& next = CustomerLookup::ShowCustomerAddress(
         orientation, *Job().Customer,
         {*edOriginAddress, *edOriginArea, *edDestinationAddress, *edDestinationArea});
@@ -232,7 +244,8 @@ void TCallLoggingFrame::AreasChanged()
         job.DestinationZone = TListField::At(*edDestinationArea, destination).Key.toInt();
         edZones->setText(QString::number(job.CalculateZones()));
         job.TimeFrameID = job.ZoneTimeFrame();
-        edTimeFrame->setCurrentIndex(edTimeFrame->findText(job.FindTimeFrameText(*edTimeFrame)));
+        edTimeFrame->setCurrentIndex(
+            edTimeFrame->findText(job.FindTimeFrameText(*edTimeFrame->model())));
         job.CalculateCharge();
         edRedemption->setValue(job.Redemption);
         edCharge->setValue(job.Charge);

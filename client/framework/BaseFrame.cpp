@@ -149,8 +149,8 @@ bool TBaseFrame::SaveEntry()
     const TStateScope saving(State, StateSaving);
     if (!Record)
         return true;
-    Record->FromScreen(this);
-    if (!Record->Validate(this)) {
+    Record->FromScreen();
+    if (!Record->Validate()) {
         Prompts().Warning(RequiredFieldsMessage());
         return false;
     }
@@ -218,7 +218,17 @@ void TBaseFrame::ShowRecord()
     if (!Record)
         return;
     const TStateScope loading(State, StateLoading);
-    Record->ToScreen(this);
+    Record->ToScreen();
+}
+
+void TBaseFrame::BeginLoading()
+{
+    State = StateLoading;
+}
+
+void TBaseFrame::EndLoading()
+{
+    State = StateIdle;
 }
 
 bool TBaseFrame::AskSaveChanges()

@@ -2,6 +2,7 @@
 
 #include "Generic.h"
 #include "MainShellApi.h"
+#include "RecordScreen.h"
 
 #include <QPointer>
 #include <QString>
@@ -24,7 +25,7 @@ class TPrompts;
 // Initialise watches every editor there is; editors made later are watched with
 // WatchEditor. Combo boxes whose text must be one of their entries are bound with
 // BindComboExit, editors whose edits count as changes with BindDataChanged.
-class TBaseFrame : public QWidget {
+class TBaseFrame : public QWidget, public virtual IRecordScreen {
     Q_OBJECT
 public:
     // State values.
@@ -78,6 +79,9 @@ public:
     void ApplyReadOnlyStyle();
     // The record's ToScreen with change tracking held off (State loading).
     void ShowRecord();
+    // State loading, then idle again: a record filling the screen.
+    void BeginLoading() override;
+    void EndLoading() override;
 
     // Handlers, run by the watched editors and open to screens.
     void SetEntryColour(QWidget* sender);

@@ -1,7 +1,7 @@
 #include "GenericMDIChildForm.h"
 
 #include "BaseFrame.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "EditorLook.h"
 #include "MainShellApi.h"
 #include "Prompts.h"

@@ -2,10 +2,9 @@
 
 #include "BaseDriver.h"
 
-class QWidget;
+class IDriverScreen;
 
-// A driver as the driver screen edits it. The screen's editors are found by their object
-// names (edFirstName ...), so any widget holding them can be filled and read.
+// A driver as the driver screen edits it, shown through the screen's IDriverScreen.
 class TDriver : public TBaseDriver {
 public:
     explicit TDriver(TRecordContext context);
@@ -14,11 +13,14 @@ public:
 
     // Fills the editors with change tracking held off; a shown driver is saved by editing
     // its row, so the record becomes changed (a new one stays new).
-    void ToScreen(QWidget* screen) override;
-    void FromScreen(QWidget* screen) override;
+    void ToScreen() override;
+    void FromScreen() override;
     // First and last name are required.
-    bool Validate(QWidget* screen) override;
+    bool Validate() override;
     // Shows the driver's redemption invoice; the report is not built yet, so the user is
     // told so.
     void PreviewInvoice(int invoiceNo);
+
+    // The screen the driver is shown on; not owned.
+    IDriverScreen* Screen = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "Driver.h"
 #include "ListFunctions.h"
 #include "MainData.h"
+#include "ScreenControls.h"
 #include "Settings.h"
 
 #include <QApplication>
@@ -175,6 +176,7 @@ void TDriverFrame::Initialise()
     IMainShell& shell = Shell();
     auto driver = std::make_unique<TDriver>(RecordContext());
     driver->SetConnection(&shell.Data().DBConnection);
+    driver->Screen = this;
     Driver = driver.get();
     Record = std::move(driver);
     FirstField = edFirstName;
@@ -282,4 +284,37 @@ void TDriverFrame::ShowColumnMenu(const QPoint& at)
     QMenu menu(this);
     FillColumnMenu(menu);
     menu.exec(tvDriver->horizontalHeader()->mapToGlobal(at));
+}
+
+void TDriverFrame::ShowDriver(const TBaseDriver& driver)
+{
+    for (const auto& [editor, member] : TextEditors())
+        editor->setText(driver.*member);
+    ScreenControls::ShowText(*edStreetArea, driver.StreetArea);
+    edCompanyDriver->setChecked(driver.CompanyDriver);
+    edActive->setChecked(driver.Active);
+}
+
+void TDriverFrame::ReadDriver(TBaseDriver& driver) const
+{
+    for (const auto& [editor, member] : TextEditors())
+        driver.*member = editor->text();
+    driver.StreetArea = edStreetArea->currentText();
+    driver.CompanyDriver = edCompanyDriver->isChecked();
+    driver.Active = edActive->isChecked();
+}
+
+QList<std::pair<QLineEdit*, QString TBaseDriver::*>> TDriverFrame::TextEditors() const
+{
+    return {{edDriverID, &TBaseDriver::ID},
+            {edFirstName, &TBaseDriver::FirstName},
+            {edLastName, &TBaseDriver::LastName},
+            {edPhone, &TBaseDriver::Phone},
+            {edMobile, &TBaseDriver::Mobile},
+            {edPagerNumber, &TBaseDriver::PagerNumber},
+            {edEmail, &TBaseDriver::Email},
+            {edDomain, &TBaseDriver::Domain},
+            {edGSTNumber, &TBaseDriver::GSTNumber},
+            {edStreetAddress1, &TBaseDriver::StreetAddress1},
+            {edStreetAddress2, &TBaseDriver::StreetAddress2}};
 }

@@ -656,9 +656,10 @@ void TestCallLogging::weightCharges()
     PricePlainJob();
     TypeAndTab(F->edWeight, u"30"_s);
     QCOMPARE(F->Job().Weight, 30.0);
-    QVERIFY(F->Job().WeightCharge > 0);
-    QCOMPARE(F->edWeightCharge->value(), F->Job().WeightCharge);
-    QCOMPARE(F->edTotalCost->value(), 15.0 + F->Job().WeightCharge);
+    // PLAIN pays WeightCharge 2 per WeightLimit 5 kg over the free 25 kg: 5 kg over is 2.00.
+    QCOMPARE(F->Job().WeightCharge, 2.0);
+    QCOMPARE(F->edWeightCharge->value(), 2.0);
+    QCOMPARE(F->edTotalCost->value(), 17.0);
     // Letters are not taken.
     QTest::keyClicks(F->edWeight, u"kg"_s);
     QCOMPARE(F->edWeight->text(), u"30"_s);
