@@ -119,6 +119,7 @@ private slots:
 
     void startsAnEntry();
     void customerOutsideLocalAreas();
+    void bandsReachableOnLaptop();
     void emptyCustomerFetchesJobRef();
     void quickSearchWithoutResult();
     void quickSearchPicksFromResults();
@@ -255,6 +256,15 @@ void TestCallLogging::customerOutsideLocalAreas()
     QCOMPARE(row.value(0).AsString(), u"SKYLINE"_s);
     QCOMPARE(row.value(1).AsString(), u"Outback"_s);
     QCOMPARE(row.value(2).AsFloat(), 15.0);
+}
+
+void TestCallLogging::bandsReachableOnLaptop()
+{
+    FWindow.Area->resize(LaptopWorkArea);
+    QCoreApplication::processEvents();
+    for (QWidget* band : QList<QWidget*>{F->pnlJobReference, F->pnlZoneDetails, F->pnlFlags,
+                                         F->pnlExtraCharges, F->pnlInvoiceDetails})
+        QVERIFY2(Reachable(*band), qPrintable(band->objectName()));
 }
 
 void TestCallLogging::emptyCustomerFetchesJobRef()
