@@ -76,23 +76,9 @@ void TCallLoggingFrame::FillAreaLists()
 
 bool TCallLoggingFrame::NewEntry()
 {
+    if (!AskSaveChanges())
+        return false;
     State = StateClearing;
-    if (DataChanged) {
-        switch (Prompts().ConfirmYesNoCancel(ChangesMadeQuestion())) {
-        case TPromptAnswer::Yes:
-            if (!SaveEntry()) {
-                State = StateIdle;
-                return false;
-            }
-            State = StateClearing;
-            break;
-        case TPromptAnswer::No:
-            break;
-        default:
-            State = StateIdle;
-            return false;
-        }
-    }
     LastCustomerName = Job().Customer->CustomerName;
     LastCustomerRef = Job().CustomerRef;
     Job().ClearJob();

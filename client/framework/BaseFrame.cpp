@@ -161,7 +161,7 @@ bool TBaseFrame::SaveEntry()
 
 bool TBaseFrame::CloseQuery()
 {
-    return true;
+    return AskSaveChanges();
 }
 
 bool TBaseFrame::NewEntry()
@@ -233,12 +233,13 @@ void TBaseFrame::EndLoading()
 
 bool TBaseFrame::AskSaveChanges()
 {
-    if (!DataChanged)
+    if (!HasChanges())
         return true;
     switch (Prompts().ConfirmYesNoCancel(ChangesMadeQuestion())) {
     case TPromptAnswer::Yes:
         return SaveEntry();
     case TPromptAnswer::No:
+        DropChanges();
         return true;
     default:
         return false;

@@ -58,7 +58,7 @@ public:
     // Gathers (FromScreen), checks (Validate) and saves the record; a failed check shows
     // RequiredFieldsMessage. DataChanged clears only when the save succeeded.
     virtual bool SaveEntry();
-    // May the window close? Yes.
+    // May the window close? AskSaveChanges decides.
     virtual bool CloseQuery();
     // Starts a new entry: the record's NewRecord, ClearControls, no changes.
     virtual bool NewEntry();
@@ -117,10 +117,14 @@ public:
     QPointer<QWidget> LastExitedControl;
 
 protected:
-    // For screens that track changes, before a new entry or closing: when the entry has
-    // changes, asks ChangesMadeQuestion. Yes saves (true when the save succeeded), No goes on
+    // Before a new entry or closing: when the entry has changes (HasChanges), asks
+    // ChangesMadeQuestion. Yes saves (true when the save succeeded), No goes on
     // without saving (true), Cancel stays (false). True without asking when nothing changed.
     bool AskSaveChanges();
+    // What AskSaveChanges asks about: DataChanged, or a screen's own pending edits, which No
+    // drops.
+    virtual bool HasChanges() const { return DataChanged; }
+    virtual void DropChanges() {}
     // The user has left a watched editor (run from the event loop once the focus has moved):
     // the base runs ComboExit for combo boxes bound to it.
     virtual void EditorExit(QWidget* sender);

@@ -114,7 +114,6 @@ public:
         ++InitialiseRuns;
     }
 
-    bool CloseQuery() override { return AskSaveChanges(); }
     bool NewEntry() override { return AskSaveChanges() && TBaseFrame::NewEntry(); }
 
     void Activate(QObject*) override { Activity << u"Activate"_s; }
