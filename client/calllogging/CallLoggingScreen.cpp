@@ -1,6 +1,8 @@
 // The call logging screen as its job reads and fills it (IJobScreen).
 #include "CallLoggingFrame.h"
 
+#include "JobStatus.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -110,9 +112,12 @@ void TCallLoggingFrame::SetCancelled(bool cancelled)
 // selected and green; an unknown status leaves them as they are.
 void TCallLoggingFrame::ShowStatus(int status)
 {
-    if (status < 0 || status > 3)
+    if (status < static_cast<int>(TJobStatus::Pending) ||
+        status > static_cast<int>(TJobStatus::Delivered))
         return;
-    const int shown = status <= 1 ? 0 : status - 1;
+    const int shown = status <= static_cast<int>(TJobStatus::Dispatched)
+                          ? 0
+                          : status - static_cast<int>(TJobStatus::Acknowledged) + 1;
     const QList<QRadioButton*> radios = {edReady, edAck, edDelivered};
     for (int i = 0; i < radios.size(); ++i) {
         QRadioButton* radio = radios.at(i);

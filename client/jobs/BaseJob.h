@@ -142,6 +142,7 @@ public:
     int DestinationZone = 0;
     QString SignedFor;
     TJobOrientation Orientation = TJobOrientation::From;
+    // A TJobStatus value as stored; the record keeps what the row holds, known or not.
     int Status = 0;
     int Zones = 0;
     double Charge = 0;
