@@ -140,7 +140,7 @@ void TCallLoggingFrame::SearchForCustomer(QObject*)
     if (CustomerResolved)
         return;
     CustomerResolved = true;
-    State = StateLoading;
+    const TScreenLoading loading(*this);
     Guarded([this] {
         edCustomer->setText(Job().Customer->CustomerName);
         if (Job().JobRef == 0)
@@ -151,7 +151,6 @@ void TCallLoggingFrame::SearchForCustomer(QObject*)
         DefaultAddresses(edCustomer, false);
         edContact->setText(Job().CustomerContact);
     });
-    State = StateIdle;
 }
 
 bool TCallLoggingFrame::FindCustomer(const QString& text)
@@ -221,7 +220,7 @@ void TCallLoggingFrame::AreasChanged()
     if (edOriginArea->currentText().isEmpty() || edDestinationArea->currentText().isEmpty() ||
         origin < 0 || destination < 0)
         return;
-    State = StateLoading;
+    const TScreenLoading loading(*this);
     Guarded([&] {
         TJob& job = Job();
         job.OriginArea = edOriginArea->itemText(origin);
@@ -239,7 +238,6 @@ void TCallLoggingFrame::AreasChanged()
         // must not stay at the old price.
         UpdateTotalCost();
     });
-    State = StateIdle;
 }
 
 void TCallLoggingFrame::UpdateTotalCost()
@@ -421,20 +419,21 @@ bool TCallLoggingFrame::ShowJob(const QString& jobRef, const QString& dateIn, bo
     Guarded([this] { LoadCustomerLists(); });
     ShowRecord();
     job.Mode = TBaseGeneric::ModeUnchanged;
-    State = StateLoading;
-    // The customer box was not typed in for this job.
-    CustomerChanged = false;
-    ShowCallOutCharge();
-    ShowVanHireCharge();
-    UpdateTotalCost();
-    CustomerResolved = true;
-    SetDetailsEditable(job.CustomerInvoice.isEmpty());
-    for (QRadioButton* radio : {edReady, edAck, edDelivered})
-        radio->setEnabled(false);
-    ApplyLook();
-    job.Mode = TBaseGeneric::ModeChanged;
-    DataChanged = false;
-    State = StateIdle;
+    {
+        const TScreenLoading loading(*this);
+        // The customer box was not typed in for this job.
+        CustomerChanged = false;
+        ShowCallOutCharge();
+        ShowVanHireCharge();
+        UpdateTotalCost();
+        CustomerResolved = true;
+        SetDetailsEditable(job.CustomerInvoice.isEmpty());
+        for (QRadioButton* radio : {edReady, edAck, edDelivered})
+            radio->setEnabled(false);
+        ApplyLook();
+        job.Mode = TBaseGeneric::ModeChanged;
+        DataChanged = false;
+    }
     RefreshNoteSize();
     return true;
 }

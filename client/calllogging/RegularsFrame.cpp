@@ -104,12 +104,11 @@ void TRegularsFrame::edCustomerExit()
     if (CustomerResolved)
         return;
     CustomerResolved = true;
-    State = StateLoading;
+    const TScreenLoading loading(*this);
     edCustomer->setText(Job().Customer->CustomerName);
     edTimeIn->setTime(TRegularJob::ShownTime(DateNumber::FromTime(QTime::currentTime())));
     DefaultAddresses(false);
     Guarded([this] { FillCustomerLists(); });
-    State = StateIdle;
 }
 
 void TRegularsFrame::edCustomerPropertiesButtonClick()
@@ -239,9 +238,10 @@ void TRegularsFrame::RegularsGridDblClick()
         return;
     // The regular's own customer: its lists are offered, and leaving the box searches
     // nothing.
-    State = StateLoading;
-    Guarded([this] { FillCustomerLists(); });
-    State = StateIdle;
+    {
+        const TScreenLoading loading(*this);
+        Guarded([this] { FillCustomerLists(); });
+    }
     ShowRecord();
     CustomerChanged = false;
     CustomerResolved = true;
