@@ -1,7 +1,7 @@
 #include "CallLoggingFrame.h"
 
 #include "CustomerLookup.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "DatabaseSettings.h"
 #include "DateNumber.h"
 #include "EditorLook.h"
@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,6 +50,8 @@ void TCallLoggingFrame::Initialise()
     IMainShell& shell = Shell();
     auto job = std::make_unique<TJob>(RecordContext(), shell.Data());
     job->SetConnection(&shell.Data().DBConnection);
+    job->ZonePicker = &FZonePicker;
+    job->Screen = this;
     FJob = job.get();
     Record = std::move(job);
     FirstField = edCustomer;
@@ -73,23 +76,9 @@ void TCallLoggingFrame::FillAreaLists()
 
 bool TCallLoggingFrame::NewEntry()
 {
+    if (!AskSaveChanges())
+        return false;
     State = StateClearing;
-    if (DataChanged) {
-        switch (Prompts().ConfirmYesNoCancel(ChangesMadeQuestion())) {
-        case TPromptAnswer::Yes:
-            if (!SaveEntry()) {
-                State = StateIdle;
-                return false;
-            }
-            State = StateClearing;
-            break;
-        case TPromptAnswer::No:
-            break;
-        default:
-            State = StateIdle;
-            return false;
-        }
-    }
     LastCustomerName = Job().Customer->CustomerName;
     LastCustomerRef = Job().CustomerRef;
     Job().ClearJob();
@@ -151,7 +140,7 @@ void TCallLoggingFrame::SearchForCustomer(QObject*)
     if (CustomerResolved)
         return;
     CustomerResolved = true;
-    State = StateLoading;
+    const TScreenLoading loading(*this);
     Guarded([this] {
         edCustomer->setText(Job().Customer->CustomerName);
         if (Job().JobRef == 0)
@@ -162,7 +151,6 @@ void TCallLoggingFrame::SearchForCustomer(QObject*)
         DefaultAddresses(edCustomer, false);
         edContact->setText(Job().CustomerContact);
     });
-    State = StateIdle;
 }
 
 bool TCallLoggingFrame::FindCustomer(const QString& text)
@@ -200,6 +188,15 @@ void TCallLoggingFrame::DefaultAddresses(QObject*, bool moveFocus)
     const TJobOrientation orientation = edFrom->isChecked() ? TJobOrientation::From
                                         : edTo->isChecked() ? TJobOrientation::To
                                                             : TJobOrientation::Neither;
+    // An area filled in from the customer must be an entry of the lists, or the job could
+    // not be priced: one outside the local areas widens them to all areas.
+    const QString area = Job().Customer->StreetArea;
+    if (orientation != TJobOrientation::Neither && edLocalOnly->isChecked() && !area.isEmpty() &&
+        edOriginArea->findText(area, Qt::MatchFixedString) < 0) {
+        const QSignalBlocker quiet(edLocalOnly);
+        edLocalOnly->setChecked(false);
+        FillAreaLists();
+    }
     QComboBox& next = CustomerLookup::ShowCustomerAddress(
         orientation, *Job().Customer,
         {*edOriginAddress, *edOriginArea, *edDestinationAddress, *edDestinationArea});
@@ -223,7 +220,7 @@ void TCallLoggingFrame::AreasChanged()
     if (edOriginArea->currentText().isEmpty() || edDestinationArea->currentText().isEmpty() ||
         origin < 0 || destination < 0)
         return;
-    State = StateLoading;
+    const TScreenLoading loading(*this);
     Guarded([&] {
         TJob& job = Job();
         job.OriginArea = edOriginArea->itemText(origin);
@@ -232,7 +229,8 @@ void TCallLoggingFrame::AreasChanged()
         job.DestinationZone = TListField::At(*edDestinationArea, destination).Key.toInt();
         edZones->setText(QString::number(job.CalculateZones()));
         job.TimeFrameID = job.ZoneTimeFrame();
-        edTimeFrame->setCurrentIndex(edTimeFrame->findText(job.FindTimeFrameText(*edTimeFrame)));
+        edTimeFrame->setCurrentIndex(
+            edTimeFrame->findText(job.FindTimeFrameText(*edTimeFrame->model())));
         job.CalculateCharge();
         edRedemption->setValue(job.Redemption);
         edCharge->setValue(job.Charge);
@@ -240,7 +238,6 @@ void TCallLoggingFrame::AreasChanged()
         // must not stay at the old price.
         UpdateTotalCost();
     });
-    State = StateIdle;
 }
 
 void TCallLoggingFrame::UpdateTotalCost()
@@ -422,20 +419,21 @@ bool TCallLoggingFrame::ShowJob(const QString& jobRef, const QString& dateIn, bo
     Guarded([this] { LoadCustomerLists(); });
     ShowRecord();
     job.Mode = TBaseGeneric::ModeUnchanged;
-    State = StateLoading;
-    // The customer box was not typed in for this job.
-    CustomerChanged = false;
-    ShowCallOutCharge();
-    ShowVanHireCharge();
-    UpdateTotalCost();
-    CustomerResolved = true;
-    SetDetailsEditable(job.CustomerInvoice.isEmpty());
-    for (QRadioButton* radio : {edReady, edAck, edDelivered})
-        radio->setEnabled(false);
-    ApplyLook();
-    job.Mode = TBaseGeneric::ModeChanged;
-    DataChanged = false;
-    State = StateIdle;
+    {
+        const TScreenLoading loading(*this);
+        // The customer box was not typed in for this job.
+        CustomerChanged = false;
+        ShowCallOutCharge();
+        ShowVanHireCharge();
+        UpdateTotalCost();
+        CustomerResolved = true;
+        SetDetailsEditable(job.CustomerInvoice.isEmpty());
+        for (QRadioButton* radio : {edReady, edAck, edDelivered})
+            radio->setEnabled(false);
+        ApplyLook();
+        job.Mode = TBaseGeneric::ModeChanged;
+        DataChanged = false;
+    }
     RefreshNoteSize();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "BaseFrame.h"
+#include "BookingFrame.h"
+#include "JobScreen.h"
 
 #include <functional>
 
@@ -21,7 +22,7 @@ class TJob;
 // part of a name, the customer's own address fills the pick-up or delivery end by the
 // orientation, remembered addresses and references are offered, and leaving the destination
 // area prices the job. Saving stamps the time of the call and starts the next entry.
-class TCallLoggingFrame : public TBaseFrame {
+class TCallLoggingFrame : public TBookingFrame, public IJobScreen {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TCallLoggingFrame(IMainShell& shell, QWidget* parent = nullptr);
@@ -67,42 +68,52 @@ public:
 
     TJob& Job() const { return *FJob; }
 
-    bool CustomerChanged = false;
-    bool CustomerResolved = false;
+    // IJobScreen (CallLoggingScreen.cpp).
+    QString JobRefText() const override;
+    void ShowJobRef(const QString& jobRef, const QString& fullJobRef) override;
+    QDateTime DateIn() const override;
+    void SetDateIn(const QDateTime& dateIn) override;
+    QString TimeInText() const override;
+    QString TimeCancelledText() const override;
+    void ShowTimes(const QString& timeIn, const QString& timeOut, const QString& timeAcknowledged,
+                   const QString& timeDelivered, const QString& timeCancelled) override;
+    void ShowDriver(const QString& driverId, const QString& driverInvoice) override;
+    QString CustomerInvoice() const override;
+    void SetCustomerInvoice(const QString& invoice) override;
+    QString Contact() const override;
+    void SetContact(const QString& contact) override;
+    QString CustomerRef2() const override;
+    void SetCustomerRef2(const QString& reference) override;
+    QString SignedFor() const override;
+    void SetSignedFor(const QString& signedFor) override;
+    bool Cancelled() const override;
+    void SetCancelled(bool cancelled) override;
+    void ShowStatus(int status) override;
+    void ShowFlags(bool callOut, bool vanHire) override;
+    void ShowWeight(const QString& kilograms) override;
+    void ShowZones(const QString& zones) override;
+    void ShowAmounts(double callOutCharge, double vanHireCharge, double weightCharge, double charge,
+                     double redemption) override;
+
     QString LastCustomerName;
     QString LastCustomerRef;
 
-    QGroupBox* pnlJobReference = nullptr;
     QGroupBox* pnlDriver = nullptr;
     QGroupBox* pnlJobTiming = nullptr;
-    QGroupBox* pnlJobDetails = nullptr;
-    QGroupBox* grpOrientation = nullptr;
     QGroupBox* grpJobStatus = nullptr;
     QGroupBox* pnlZoneDetails = nullptr;
     QGroupBox* pnlFlags = nullptr;
     QGroupBox* pnlExtraCharges = nullptr;
     QGroupBox* pnlInvoiceDetails = nullptr;
 
-    QLineEdit* edCustomer = nullptr;
-    QAction* actFindCustomer = nullptr;
-    QComboBox* edCustomerRef1 = nullptr;
     QToolButton* btnEditReference = nullptr;
-    QComboBox* edOriginAddress = nullptr;
-    QComboBox* edOriginArea = nullptr;
     QToolButton* btnEditAddress1 = nullptr;
-    QComboBox* edDestinationAddress = nullptr;
-    QComboBox* edDestinationArea = nullptr;
     QToolButton* btnEditAddress2 = nullptr;
     QCheckBox* edLocalOnly = nullptr;
-    QComboBox* edTimeFrame = nullptr;
     QLineEdit* edCustomerRef2 = nullptr;
     QLineEdit* edContact = nullptr;
-    QPlainTextEdit* edNotes = nullptr;
     QLabel* lblNoteSize = nullptr;
     QLineEdit* edSignedFor = nullptr;
-    QRadioButton* edFrom = nullptr;
-    QRadioButton* edTo = nullptr;
-    QRadioButton* edNeither = nullptr;
     QRadioButton* edReady = nullptr;
     QRadioButton* edAck = nullptr;
     QRadioButton* edDelivered = nullptr;

@@ -54,7 +54,7 @@ QLabel* TestLabel(QWidget* parent, const QString& name)
 } // namespace
 
 TCallLoggingFrame::TCallLoggingFrame(IMainShell& shell, QWidget* parent)
-    : TBaseFrame(shell, parent)
+    : TBookingFrame(shell, parent)
 {
     BuildControls();
     ConnectHandlers();

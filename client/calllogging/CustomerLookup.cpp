@@ -1,7 +1,7 @@
 #include "CustomerLookup.h"
 
 #include "BaseCustomer.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "MainData.h"
 #include "Prompts.h"
 #include "ScreenControls.h"

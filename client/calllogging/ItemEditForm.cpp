@@ -1,7 +1,7 @@
 #include "ItemEditForm.h"
 
-#include "DBError.h"
 #include "DBQuery.h"
+#include "DBQueryError.h"
 #include "Named.h"
 #include "Prompts.h"
 #include "SqlQuote.h"

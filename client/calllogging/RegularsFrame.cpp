@@ -28,6 +28,8 @@ void TRegularsFrame::Initialise()
     IMainShell& shell = Shell();
     auto job = std::make_unique<TRegularJob>(RecordContext(), shell.Data());
     job->SetConnection(&shell.Data().DBConnection);
+    job->ZonePicker = &FZonePicker;
+    job->Screen = this;
     FJob = job.get();
     Record = std::move(job);
     FirstField = edCustomer;
@@ -102,12 +104,11 @@ void TRegularsFrame::edCustomerExit()
     if (CustomerResolved)
         return;
     CustomerResolved = true;
-    State = StateLoading;
+    const TScreenLoading loading(*this);
     edCustomer->setText(Job().Customer->CustomerName);
     edTimeIn->setTime(TRegularJob::ShownTime(DateNumber::FromTime(QTime::currentTime())));
     DefaultAddresses(false);
     Guarded([this] { FillCustomerLists(); });
-    State = StateIdle;
 }
 
 void TRegularsFrame::edCustomerPropertiesButtonClick()
@@ -210,7 +211,8 @@ void TRegularsFrame::edOriginAreaChange()
         job.DestinationZone = TListField::At(*edDestinationArea, destination).Key.toInt();
         edZones->setText(QString::number(job.CalculateZones()));
         job.TimeFrameID = job.ZoneTimeFrame();
-        edTimeFrame->setCurrentIndex(edTimeFrame->findText(job.FindTimeFrameText(*edTimeFrame)));
+        edTimeFrame->setCurrentIndex(
+            edTimeFrame->findText(job.FindTimeFrameText(*edTimeFrame->model())));
     });
 }
 
@@ -236,11 +238,47 @@ void TRegularsFrame::RegularsGridDblClick()
         return;
     // The regular's own customer: its lists are offered, and leaving the box searches
     // nothing.
-    State = StateLoading;
-    Guarded([this] { FillCustomerLists(); });
-    State = StateIdle;
+    {
+        const TScreenLoading loading(*this);
+        Guarded([this] { FillCustomerLists(); });
+    }
     ShowRecord();
     CustomerChanged = false;
     CustomerResolved = true;
     edOriginAreaChange();
+}
+
+QTime TRegularsFrame::TimeIn() const
+{
+    return edTimeIn->time();
+}
+
+void TRegularsFrame::SetTimeIn(const QTime& timeIn)
+{
+    edTimeIn->setTime(timeIn);
+}
+
+QString TRegularsFrame::OrigContact() const
+{
+    return edOrigContact->text();
+}
+
+void TRegularsFrame::SetOrigContact(const QString& contact)
+{
+    edOrigContact->setText(contact);
+}
+
+QString TRegularsFrame::DestContact() const
+{
+    return edDestContact->text();
+}
+
+void TRegularsFrame::SetDestContact(const QString& contact)
+{
+    edDestContact->setText(contact);
+}
+
+QString TRegularsFrame::ZonesText() const
+{
+    return edZones->text();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "BaseFrame.h"
+#include "BookingFrame.h"
+#include "RegularJobScreen.h"
 
 #include <functional>
 
@@ -19,7 +20,7 @@ class TRegularJob;
 // a time in a form above it that works like a reduced call logging screen. The customer is
 // found by quick search, the customer's own address fills one end by the orientation, and
 // choosing both areas sets the zone count and the usual time frame.
-class TRegularsFrame : public TBaseFrame {
+class TRegularsFrame : public TBookingFrame, public IRegularJobScreen {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TRegularsFrame(IMainShell& shell, QWidget* parent = nullptr);
@@ -51,28 +52,19 @@ public:
 
     TRegularJob& Job() const { return *FJob; }
 
-    bool CustomerChanged = false;
-    bool CustomerResolved = false;
+    // IRegularJobScreen.
+    QTime TimeIn() const override;
+    void SetTimeIn(const QTime& timeIn) override;
+    QString OrigContact() const override;
+    void SetOrigContact(const QString& contact) override;
+    QString DestContact() const override;
+    void SetDestContact(const QString& contact) override;
+    QString ZonesText() const override;
 
-    QGroupBox* pnlJobDetails = nullptr;
-    QGroupBox* pnlJobReference = nullptr;
-    QGroupBox* grpOrientation = nullptr;
-    QLineEdit* edCustomer = nullptr;
-    QAction* actFindCustomer = nullptr;
-    QComboBox* edCustomerRef1 = nullptr;
     QLineEdit* edOrigContact = nullptr;
-    QComboBox* edOriginAddress = nullptr;
-    QComboBox* edOriginArea = nullptr;
-    QComboBox* edDestinationAddress = nullptr;
-    QComboBox* edDestinationArea = nullptr;
     QLineEdit* edDestContact = nullptr;
-    QPlainTextEdit* edNotes = nullptr;
     QTimeEdit* edTimeIn = nullptr;
-    QComboBox* edTimeFrame = nullptr;
     QLineEdit* edZones = nullptr;
-    QRadioButton* edFrom = nullptr;
-    QRadioButton* edTo = nullptr;
-    QRadioButton* edNeither = nullptr;
     TDBGrid* grdRegulars = nullptr;
     TDBGridView* tvRegulars = nullptr;
 

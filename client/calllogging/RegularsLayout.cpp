@@ -82,7 +82,7 @@ void AddHeaderMenu(TDBGridView& view)
 } // namespace
 
 TRegularsFrame::TRegularsFrame(IMainShell& shell, QWidget* parent)
-    : TBaseFrame(shell, parent)
+    : TBookingFrame(shell, parent)
 {
     BuildControls();
     ConnectHandlers();

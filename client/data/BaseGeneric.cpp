@@ -1,8 +1,8 @@
 #include "BaseGeneric.h"
 
-#include "BusyCursor.h"
+#include "BusyScope.h"
 #include "DBConnection.h"
-#include "Prompts.h"
+#include "UserPrompts.h"
 
 #include <QDateTime>
 
@@ -63,11 +63,11 @@ void TBaseGeneric::SetConnection(TDBConnection* connection)
     Query.SetConnection(connection);
 }
 
-void TBaseGeneric::ToScreen(QWidget*) {}
+void TBaseGeneric::ToScreen() {}
 
-void TBaseGeneric::FromScreen(QWidget*) {}
+void TBaseGeneric::FromScreen() {}
 
-bool TBaseGeneric::Validate(QWidget*)
+bool TBaseGeneric::Validate()
 {
     return true;
 }
@@ -134,7 +134,7 @@ void TBaseGeneric::ShowError(const std::exception& failure)
 bool TBaseGeneric::SaveRow(bool quoteKey, const std::function<void()>& makeKey,
                            const std::function<void(TDBQuery&)>& writeColumns, bool stampAudit)
 {
-    TBusyCursor busy;
+    const TBusyScope busy(Prompts());
     try {
         return PostRow(quoteKey, makeKey, writeColumns, stampAudit);
     } catch (const std::exception& failure) {

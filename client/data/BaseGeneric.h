@@ -8,7 +8,6 @@
 #include <exception>
 #include <functional>
 
-class QWidget;
 class TDBConnection;
 
 // The largest value of a numeric column plus one, 1 when the table has none above 0; the
@@ -32,9 +31,11 @@ public:
     TBaseGeneric& operator=(const TBaseGeneric&) = delete;
 
     virtual void SetConnection(TDBConnection* connection);
-    virtual void ToScreen(QWidget* screen);
-    virtual void FromScreen(QWidget* screen);
-    virtual bool Validate(QWidget* screen);
+    // Shows the record on its screen, reads it back, checks it. A screen-facing record binds
+    // to its screen's typed interface; these do nothing in the base.
+    virtual void ToScreen();
+    virtual void FromScreen();
+    virtual bool Validate();
     virtual bool Load();
     virtual bool Save();
     virtual void NewRecord();
@@ -58,7 +59,7 @@ public:
     TDBConnection* Connection = nullptr;
 
 protected:
-    TPrompts& Prompts() const { return FContext.Prompts; }
+    IUserPrompts& Prompts() const { return FContext.Prompts; }
     QString UserName() const;
     // The save every record makes: under the hourglass, makeKey (may be empty) gives the
     // record its key and fills KeyValues, the row is opened for editing, writeColumns fills

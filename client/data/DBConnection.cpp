@@ -1,6 +1,6 @@
 #include "DBConnection.h"
 
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "Messages.h"
 #include "ProtocolClient.h"
 #include "ProtocolError.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "Value.h"
 
 // Conversions between what a caller assigns to a field and what the field's type holds.

@@ -1,6 +1,6 @@
 #include "Generic.h"
 
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "SqlQuote.h"
 
 using namespace Qt::Literals::StringLiterals;

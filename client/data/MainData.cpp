@@ -1,7 +1,7 @@
 #include "MainData.h"
 
 #include "ConnectionHost.h"
-#include "Prompts.h"
+#include "UserPrompts.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -308,7 +308,7 @@ void ResetJobWithoutDriver(TDBQuery& query)
 
 } // namespace
 
-TMainData::TMainData(TPrompts& prompts, QObject* parent)
+TMainData::TMainData(IUserPrompts& prompts, QObject* parent)
     : QObject(parent)
     , FPrompts(prompts)
 {

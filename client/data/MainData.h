@@ -9,7 +9,7 @@
 #include <functional>
 
 class IConnectionHost;
-class TPrompts;
+class IUserPrompts;
 
 // The data module: the one server connection, its events, and the shared datasets that
 // screens open, refresh and edit. Lives for the whole run.
@@ -23,7 +23,7 @@ public:
     // Login results after which a rejection ends the program.
     static constexpr int MaxLoginAttempts = 3;
 
-    explicit TMainData(TPrompts& prompts, QObject* parent = nullptr);
+    explicit TMainData(IUserPrompts& prompts, QObject* parent = nullptr);
     ~TMainData() override;
 
     // The main window, once it exists; events before that only do their own part.
@@ -91,7 +91,7 @@ private:
     void ReportSocketError(int code);
     void End();
 
-    TPrompts& FPrompts;
+    IUserPrompts& FPrompts;
     IConnectionHost* FHost = nullptr;
     int FLoginAttempts = 0;
     int FReconnectTries = 0;

@@ -3,11 +3,11 @@
 #include <QString>
 #include <functional>
 
-class TPrompts;
+class IUserPrompts;
 
 // What a record needs from the program around it: where failures are shown and the name of
 // the user at work (the settings' UserName) for the audit columns.
 struct TRecordContext {
-    TPrompts& Prompts;
+    IUserPrompts& Prompts;
     std::function<QString()> UserName;
 };

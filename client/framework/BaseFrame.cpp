@@ -149,8 +149,8 @@ bool TBaseFrame::SaveEntry()
     const TStateScope saving(State, StateSaving);
     if (!Record)
         return true;
-    Record->FromScreen(this);
-    if (!Record->Validate(this)) {
+    Record->FromScreen();
+    if (!Record->Validate()) {
         Prompts().Warning(RequiredFieldsMessage());
         return false;
     }
@@ -161,7 +161,7 @@ bool TBaseFrame::SaveEntry()
 
 bool TBaseFrame::CloseQuery()
 {
-    return true;
+    return AskSaveChanges();
 }
 
 bool TBaseFrame::NewEntry()
@@ -218,17 +218,28 @@ void TBaseFrame::ShowRecord()
     if (!Record)
         return;
     const TStateScope loading(State, StateLoading);
-    Record->ToScreen(this);
+    Record->ToScreen();
+}
+
+void TBaseFrame::BeginLoading()
+{
+    State = StateLoading;
+}
+
+void TBaseFrame::EndLoading()
+{
+    State = StateIdle;
 }
 
 bool TBaseFrame::AskSaveChanges()
 {
-    if (!DataChanged)
+    if (!HasChanges())
         return true;
     switch (Prompts().ConfirmYesNoCancel(ChangesMadeQuestion())) {
     case TPromptAnswer::Yes:
         return SaveEntry();
     case TPromptAnswer::No:
+        DropChanges();
         return true;
     default:
         return false;

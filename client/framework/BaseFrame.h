@@ -2,6 +2,7 @@
 
 #include "Generic.h"
 #include "MainShellApi.h"
+#include "RecordScreen.h"
 
 #include <QPointer>
 #include <QString>
@@ -24,7 +25,7 @@ class TPrompts;
 // Initialise watches every editor there is; editors made later are watched with
 // WatchEditor. Combo boxes whose text must be one of their entries are bound with
 // BindComboExit, editors whose edits count as changes with BindDataChanged.
-class TBaseFrame : public QWidget {
+class TBaseFrame : public QWidget, public virtual IRecordScreen {
     Q_OBJECT
 public:
     // State values.
@@ -57,7 +58,7 @@ public:
     // Gathers (FromScreen), checks (Validate) and saves the record; a failed check shows
     // RequiredFieldsMessage. DataChanged clears only when the save succeeded.
     virtual bool SaveEntry();
-    // May the window close? Yes.
+    // May the window close? AskSaveChanges decides.
     virtual bool CloseQuery();
     // Starts a new entry: the record's NewRecord, ClearControls, no changes.
     virtual bool NewEntry();
@@ -78,6 +79,9 @@ public:
     void ApplyReadOnlyStyle();
     // The record's ToScreen with change tracking held off (State loading).
     void ShowRecord();
+    // State loading, then idle again: a record filling the screen.
+    void BeginLoading() override;
+    void EndLoading() override;
 
     // Handlers, run by the watched editors and open to screens.
     void SetEntryColour(QWidget* sender);
@@ -113,10 +117,14 @@ public:
     QPointer<QWidget> LastExitedControl;
 
 protected:
-    // For screens that track changes, before a new entry or closing: when the entry has
-    // changes, asks ChangesMadeQuestion. Yes saves (true when the save succeeded), No goes on
+    // Before a new entry or closing: when the entry has changes (HasChanges), asks
+    // ChangesMadeQuestion. Yes saves (true when the save succeeded), No goes on
     // without saving (true), Cancel stays (false). True without asking when nothing changed.
     bool AskSaveChanges();
+    // What AskSaveChanges asks about: DataChanged, or a screen's own pending edits, which No
+    // drops.
+    virtual bool HasChanges() const { return DataChanged; }
+    virtual void DropChanges() {}
     // The user has left a watched editor (run from the event loop once the focus has moved):
     // the base runs ComboExit for combo boxes bound to it.
     virtual void EditorExit(QWidget* sender);

@@ -1,7 +1,7 @@
 // The handlers the frame runs for its editors: colours, the list check, F4 and change
 // tracking.
 #include "BaseFrame.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "DatabaseSettings.h"
 
 #include "EditorLook.h"

@@ -1,7 +1,7 @@
 #include "GenericMDIChildForm.h"
 
 #include "BaseFrame.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "EditorLook.h"
 #include "MainShellApi.h"
 #include "Prompts.h"
@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -49,7 +50,14 @@ TGenericMDIChildForm::TGenericMDIChildForm(IMainShell& shell, const QMetaObject&
     setFont(QFont(u"Arial"_s, 8));
     resize(DefaultSize);
     FFrame = CreateFrame(shell, screenClass, this);
-    setWidget(FFrame);
+    // A screen larger than the window (a small laptop screen) scrolls rather than being cut
+    // off: the frame keeps its layout's minimum size inside the scroll area.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(u"ScreenScroller"_s);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(FFrame);
+    setWidget(scroller);
     FFrame->Initialise();
     setWindowTitle(FFrame->Caption());
     connect(this, &QMdiSubWindow::windowStateChanged, this,

@@ -1,6 +1,6 @@
 #include "BaseInvoiceReport.h"
 
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "DBQuery.h"
 #include "QueryReportData.h"
 #include "ReportEngine.h"

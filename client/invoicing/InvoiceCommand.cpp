@@ -2,7 +2,7 @@
 
 #include "CustomerInvoiceReport.h"
 #include "DBConnection.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "DBQuery.h"
 #include "DriverInvoiceReport.h"
 

@@ -1,17 +1,16 @@
 #include "BaseJob.h"
 
-#include "BusyCursor.h"
+#include "BusyScope.h"
 #include "ColumnMap.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "DateNumber.h"
-#include "ListField.h"
 #include "SqlQuote.h"
 #include "TimeOfDay.h"
 
 #include <QAbstractItemModel>
-#include <QComboBox>
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -124,7 +123,7 @@ void TBaseJob::ReadColumns(TDBQuery& row)
 
 bool TBaseJob::Save()
 {
-    TBusyCursor busy;
+    const TBusyScope busy(Prompts());
     const auto refreshKey = [this] {
         KeyValues = {DateNumber::ToDate(DateIn).toString(ShortDateFormat()),
                      QString::number(JobRef)};
@@ -240,16 +239,21 @@ QString TBaseJob::FindTimeFrameText(const QAbstractItemModel& entries) const
 {
     for (int row = 0; row < entries.rowCount(); ++row) {
         const QModelIndex entry = entries.index(row, 0);
-        const QVariant key = entry.data(TListField::Role);
+        // The key as the screens' lists keep it (TListField::Role).
+        const QVariant key = entry.data(Qt::UserRole);
         if (key.isValid() && key.toString() == TimeFrameID)
             return entry.data(Qt::DisplayRole).toString();
     }
     return {};
 }
 
-QString TBaseJob::FindTimeFrameText(const QComboBox& list) const
+bool TBaseJob::BookingComplete() const
 {
-    return list.model() ? FindTimeFrameText(*list.model()) : QString();
+    const QString* required[] = {&Customer->ID,       &OriginAddress,   &OriginArea,
+                                 &DestinationAddress, &DestinationArea, &TimeFrameID,
+                                 &CustomerContact,    &CustomerRef};
+    return std::none_of(std::begin(required), std::end(required),
+                        [](const QString* text) { return text->isEmpty(); });
 }
 
 void TBaseJob::SaveCustomerAddress(const QString& address, const QString& area)

@@ -14,7 +14,7 @@
 #include <optional>
 
 class QAbstractItemModel;
-class QComboBox;
+class IZonePicker;
 class TDBQuery;
 
 // One booking: a row of DispatchesToday (or of DispatchesOld once archived), keyed by DateIn
@@ -66,7 +66,8 @@ public:
     void SetOrientationCode(int code);
     // The text of the first entry whose key (TListField) is TimeFrameID; empty when none is.
     QString FindTimeFrameText(const QAbstractItemModel& entries) const;
-    QString FindTimeFrameText(const QComboBox& list) const;
+    // Customer, both addresses and areas, time frame, contact and reference are all given.
+    bool BookingComplete() const;
     // Adds the address, or CustomerRef, to the customer's lists; a failure (the row is
     // already there) is ignored.
     void SaveCustomerAddress(const QString& address, const QString& area);
@@ -79,7 +80,7 @@ public:
     // Zones between the two areas: the customer's zone exception, else the zones table, else
     // the user's choice. 0 when an area is missing.
     int CalculateZones();
-    // The zone picker; ZonesWhenNotChosen when the user cancels it.
+    // The zone picker; ZonesWhenNotChosen when the user cancels it or the job has none.
     int AskZones(int previous);
     // The time frame usual for Zones.
     QString ZoneTimeFrame();
@@ -131,6 +132,8 @@ public:
     bool NewReference = false;
     // The server method that hands out job references; not owned.
     TDBQuery* NextJobRefQuery = nullptr;
+    // The screen's zone picker; not owned.
+    IZonePicker* ZonePicker = nullptr;
     bool VanHire = false;
     bool CallOut = false;
     double BillFactor = 0;
@@ -139,6 +142,7 @@ public:
     int DestinationZone = 0;
     QString SignedFor;
     TJobOrientation Orientation = TJobOrientation::From;
+    // A TJobStatus value as stored; the record keeps what the row holds, known or not.
     int Status = 0;
     int Zones = 0;
     double Charge = 0;

@@ -2,12 +2,9 @@
 // and the surcharges.
 #include "BaseJob.h"
 
-#include "Prompts.h"
 #include "SqlQuote.h"
-#include "ZoneSelectForm.h"
-
-#include <QApplication>
-#include <QDialog>
+#include "UserPrompts.h"
+#include "ZonePicker.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -72,14 +69,9 @@ int TBaseJob::CalculateZones()
 
 int TBaseJob::AskZones(int previous)
 {
-    // Centred on the window the user is working in.
-    TZoneSelectForm form(QApplication::activeWindow());
-    form.SetOriginArea(OriginArea);
-    form.SetDestinationArea(DestinationArea);
-    form.SetZones(previous);
-    if (Prompts().ShowModal(form) == QDialog::Accepted)
-        return form.Zones();
-    return ZonesWhenNotChosen;
+    const std::optional<int> chosen =
+        ZonePicker ? ZonePicker->PickZones(OriginArea, DestinationArea, previous) : std::nullopt;
+    return chosen.value_or(ZonesWhenNotChosen);
 }
 
 QString TBaseJob::ZoneTimeFrame()

@@ -2,28 +2,10 @@
 
 #include "DateNumber.h"
 #include "MainData.h"
-#include "ScreenControls.h"
+#include "RegularJobScreen.h"
 #include "TimeOfDay.h"
 
-#include <QComboBox>
-#include <QTimeEdit>
-
 using namespace Qt::Literals::StringLiterals;
-using namespace ScreenControls;
-
-namespace {
-
-// The text boxes and the fields they show, in the order ToScreen fills them.
-const std::pair<const char16_t*, QString TBaseRegularJob::*> TextBoxes[] = {
-    {u"edCustomerRef1", &TBaseRegularJob::CustomerRef},
-    {u"edOriginAddress", &TBaseRegularJob::OriginAddress},
-    {u"edOriginArea", &TBaseRegularJob::OriginArea},
-    {u"edDestinationAddress", &TBaseRegularJob::DestinationAddress},
-    {u"edDestinationArea", &TBaseRegularJob::DestinationArea},
-    {u"edDestContact", &TBaseRegularJob::DestinationContact},
-    {u"edNotes", &TBaseRegularJob::RegularNotes}};
-
-} // namespace
 
 // As for TJob, the shared numbering dataset keeps the data module's connection.
 TRegularJob::TRegularJob(TRecordContext context, TMainData& data)
@@ -45,44 +27,50 @@ QTime TRegularJob::ShownTime(double time)
     return QTime(shown.hour(), shown.minute());
 }
 
-void TRegularJob::ToScreen(QWidget* screen)
+void TRegularJob::ToScreen()
 {
-    {
-        const TLoadingScope loading(screen);
-        SetText(screen, u"edCustomer"_s, Customer->CustomerName);
-        if (auto* timeIn = Control<QTimeEdit>(screen, u"edTimeIn"_s))
-            timeIn->setTime(ShownTime(TimeIn));
-        SetText(screen, u"edOrigContact"_s, CustomerContact);
-        if (auto* timeFrame = Control<QComboBox>(screen, u"edTimeFrame"_s))
-            SelectTimeFrame(screen, FindTimeFrameText(*timeFrame));
-        for (const auto& [name, field] : TextBoxes)
-            SetText(screen, QString::fromUtf16(name), this->*field);
-        SetTicked(screen, OrientationRadios().at(OrientationCode()), true);
+    if (Screen) {
+        IRegularJobScreen& screen = *Screen;
+        const TScreenLoading loading(screen);
+        screen.ShowCustomer(Customer->CustomerName);
+        screen.SetTimeIn(ShownTime(TimeIn));
+        screen.SetOrigContact(CustomerContact);
+        screen.SetTimeFrameID(TimeFrameID);
+        screen.SetCustomerRef1(CustomerRef);
+        screen.SetOriginAddress(OriginAddress);
+        screen.SetOriginArea(OriginArea);
+        screen.SetDestinationAddress(DestinationAddress);
+        screen.SetDestinationArea(DestinationArea);
+        screen.SetDestContact(DestinationContact);
+        screen.SetNotes(RegularNotes);
+        screen.SetOrientationCode(OrientationCode());
     }
     Mode = ModeChanged;
 }
 
-void TRegularJob::FromScreen(QWidget* screen)
+void TRegularJob::FromScreen()
 {
-    if (auto* timeIn = Control<QTimeEdit>(screen, u"edTimeIn"_s))
-        TimeIn = DateNumber::FromTime(timeIn->time());
-    CustomerContact = TextOf(screen, u"edOrigContact"_s);
-    TimeFrameID = ShownKey(screen, u"edTimeFrame"_s);
-    for (const auto& [name, field] : TextBoxes)
-        this->*field = TextOf(screen, QString::fromUtf16(name));
-    Zones = TextOf(screen, u"edZones"_s).toInt();
-    if (const int code = TickedOrientation(screen); code >= 0)
+    if (!Screen)
+        return;
+    const IRegularJobScreen& screen = *Screen;
+    TimeIn = DateNumber::FromTime(screen.TimeIn());
+    CustomerContact = screen.OrigContact();
+    TimeFrameID = screen.TimeFrameID().value_or(QString());
+    CustomerRef = screen.CustomerRef1();
+    OriginAddress = screen.OriginAddress();
+    OriginArea = screen.OriginArea();
+    DestinationAddress = screen.DestinationAddress();
+    DestinationArea = screen.DestinationArea();
+    DestinationContact = screen.DestContact();
+    RegularNotes = screen.Notes();
+    Zones = screen.ZonesText().toInt();
+    if (const int code = screen.OrientationCode(); code >= 0)
         SetOrientationCode(code);
 }
 
-bool TRegularJob::Validate(QWidget*)
+bool TRegularJob::Validate()
 {
     if (TimeIn == 0)
         return false;
-    for (const QString* text : {&Customer->ID, &OriginAddress, &OriginArea, &DestinationAddress,
-                                &DestinationArea, &TimeFrameID, &CustomerContact, &CustomerRef}) {
-        if (text->isEmpty())
-            return false;
-    }
-    return true;
+    return BookingComplete();
 }

@@ -4,25 +4,26 @@
 
 #include <QTime>
 
+class IRegularJobScreen;
 class TMainData;
 
 // A regular opened by its RegularID; new regulars are numbered by the data module's
 // tbGetNextJobRef, like jobs.
 //
-// Shown on the regular jobs screen through its controls' object names (edCustomer,
-// edTimeIn, edOrigContact, edDestContact, ...); a control the screen lacks is skipped.
+// Shown on the regular jobs screen through the screen's typed accessors (IRegularJobScreen).
 class TRegularJob : public TBaseRegularJob {
 public:
     TRegularJob(TRecordContext context, TMainData& data);
 
-    // Fills the screen's controls (not the zone count, which the screen works out); the
-    // screen's State is loading meanwhile. The regular counts as changed afterwards.
-    void ToScreen(QWidget* screen) override;
+    // Fills the screen (not the zone count, which the screen works out); the screen is
+    // loading meanwhile. The regular counts as changed afterwards. Without a screen only the
+    // mode changes; FromScreen then does nothing.
+    void ToScreen() override;
     // Reads the boxes the user edits; the customer is kept by the screen as it resolves it.
-    void FromScreen(QWidget* screen) override;
+    void FromScreen() override;
     // Time in, customer, both addresses and areas, time frame, origin contact and reference
     // are all given.
-    bool Validate(QWidget* screen) override;
+    bool Validate() override;
 
     // Selects the row of the id; for editing, appended when new, put into edit otherwise.
     // The quote argument is not used. False when it failed (shown).
@@ -30,4 +31,7 @@ public:
 
     // The time of day the time box shows: hours and minutes.
     static QTime ShownTime(double time);
+
+    // The screen the regular is shown on; not owned.
+    IRegularJobScreen* Screen = nullptr;
 };

@@ -5,11 +5,10 @@
 
 #include <memory>
 
-class QWidget;
+class IDriverScreen;
 class TDriverInvoiceReport;
 
-// A driver as the driver screen edits it. The screen's editors are found by their object
-// names (edFirstName ...), so any widget holding them can be filled and read.
+// A driver as the driver screen edits it, shown through the screen's IDriverScreen.
 class TDriver : public TBaseDriver {
 public:
     explicit TDriver(TRecordContext context);
@@ -20,16 +19,18 @@ public:
 
     // Fills the editors with change tracking held off; a shown driver is saved by editing
     // its row, so the record becomes changed (a new one stays new).
-    void ToScreen(QWidget* screen) override;
-    void FromScreen(QWidget* screen) override;
+    void ToScreen() override;
+    void FromScreen() override;
     // First and last name are required.
-    bool Validate(QWidget* screen) override;
+    bool Validate() override;
     // Shows the driver's redemption invoice in the preview window, under the hourglass; the
     // invoice document is made on first use and kept. Errors of the query throw TDBError.
     void PreviewInvoice(int invoiceNo);
 
     // Made by the first PreviewInvoice.
     std::unique_ptr<TDriverInvoiceReport> DriverReport;
+    // The screen the driver is shown on; not owned.
+    IDriverScreen* Screen = nullptr;
 
 private:
     TInvoiceReportContext FInvoiceContext;

@@ -7,6 +7,7 @@
 #include "Driver.h"
 #include "ListFunctions.h"
 #include "MainData.h"
+#include "ScreenControls.h"
 #include "Settings.h"
 
 #include <QApplication>
@@ -179,6 +180,7 @@ void TDriverFrame::Initialise()
     driver->SetInvoiceContext({&shell.Data().DBConnection,
                                TFirmSettings::Read(TSettings::DefaultStorePath()),
                                FReportOutput.get()});
+    driver->Screen = this;
     Driver = driver.get();
     Record = std::move(driver);
     FirstField = edFirstName;
@@ -287,4 +289,37 @@ void TDriverFrame::ShowColumnMenu(const QPoint& at)
     QMenu menu(this);
     FillColumnMenu(menu);
     menu.exec(tvDriver->horizontalHeader()->mapToGlobal(at));
+}
+
+void TDriverFrame::ShowDriver(const TBaseDriver& driver)
+{
+    for (const auto& [editor, member] : TextEditors())
+        editor->setText(driver.*member);
+    ScreenControls::ShowText(*edStreetArea, driver.StreetArea);
+    edCompanyDriver->setChecked(driver.CompanyDriver);
+    edActive->setChecked(driver.Active);
+}
+
+void TDriverFrame::ReadDriver(TBaseDriver& driver) const
+{
+    for (const auto& [editor, member] : TextEditors())
+        driver.*member = editor->text();
+    driver.StreetArea = edStreetArea->currentText();
+    driver.CompanyDriver = edCompanyDriver->isChecked();
+    driver.Active = edActive->isChecked();
+}
+
+QList<std::pair<QLineEdit*, QString TBaseDriver::*>> TDriverFrame::TextEditors() const
+{
+    return {{edDriverID, &TBaseDriver::ID},
+            {edFirstName, &TBaseDriver::FirstName},
+            {edLastName, &TBaseDriver::LastName},
+            {edPhone, &TBaseDriver::Phone},
+            {edMobile, &TBaseDriver::Mobile},
+            {edPagerNumber, &TBaseDriver::PagerNumber},
+            {edEmail, &TBaseDriver::Email},
+            {edDomain, &TBaseDriver::Domain},
+            {edGSTNumber, &TBaseDriver::GSTNumber},
+            {edStreetAddress1, &TBaseDriver::StreetAddress1},
+            {edStreetAddress2, &TBaseDriver::StreetAddress2}};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "BaseDriver.h"
 #include "BaseFrame.h"
+#include "DriverScreen.h"
 #include "ReportOutputWindows.h"
 
 #include <memory>
@@ -18,13 +20,16 @@ class TDriver;
 // The firm's drivers: the details of one driver and its redemption invoices on the left, the
 // list of all drivers on the right. A driver is shown by double-clicking the list; new
 // drivers are numbered when saved.
-class TDriverFrame : public TBaseFrame {
+class TDriverFrame : public TBaseFrame, public IDriverScreen {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TDriverFrame(IMainShell& shell, QWidget* parent = nullptr);
 
     // Creates the record, reopens the driver list, fills the City list and shows the details.
     void Initialise() override;
+    // IDriverScreen.
+    void ShowDriver(const TBaseDriver& driver) override;
+    void ReadDriver(TBaseDriver& driver) const override;
     // Saves from the driver list's point of view, so the editor left is posted; the id
     // (a new driver's number) is shown and the list reread.
     bool SaveEntry() override;
@@ -69,7 +74,8 @@ public:
 private:
     // The preview windows of the driver's invoices open beside this screen.
     std::unique_ptr<TReportOutput> FReportOutput;
-
+    // The line edits and the driver's members they show.
+    QList<std::pair<QLineEdit*, QString TBaseDriver::*>> TextEditors() const;
     QWidget* MakeDetailsPage();
     QWidget* MakeInvoicesPage();
     void MakeDriverList();

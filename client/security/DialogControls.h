@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "Named.h"
 #include "Prompts.h"
 

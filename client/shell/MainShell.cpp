@@ -2,7 +2,7 @@
 
 #include "ButtonBar.h"
 #include "Connecting.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "GenericMDIChildForm.h"
 #include "Icons.h"
 #include "MainData.h"

@@ -3,7 +3,7 @@
 #include "BaseFrame.h"
 #include "ButtonBar.h"
 #include "CallLoggingFrame.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "DriverFrame.h"
 #include "GenericMDIChildForm.h"
 #include "Icons.h"

@@ -1,7 +1,7 @@
 // The main window's part in the connect-and-logon sequence and what follows a verified logon.
 
 #include "Connecting.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "HostPort.h"
 #include "MainData.h"
 #include "MainShell.h"

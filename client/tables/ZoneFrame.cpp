@@ -174,19 +174,14 @@ void TZoneFrame::WriteEntry(const TZoneEntry& entry)
     }
 }
 
-bool TZoneFrame::CloseQuery()
+bool TZoneFrame::HasChanges() const
 {
-    if (FPending->IsEmpty())
-        return true;
-    switch (Prompts().ConfirmYesNoCancel(ChangesMadeQuestion())) {
-    case TPromptAnswer::Yes:
-        return SaveEntry();
-    case TPromptAnswer::No:
-        FPending->Clear();
-        return true;
-    default:
-        return false;
-    }
+    return !FPending->IsEmpty();
+}
+
+void TZoneFrame::DropChanges()
+{
+    FPending->Clear();
 }
 
 void TZoneFrame::ApplyBtnClick()

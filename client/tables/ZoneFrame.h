@@ -25,7 +25,6 @@ public:
     // list. A failure to read a cell's row goes to the caller with the list untouched.
     bool SaveEntry() override;
     // With changes pending: Yes saves, No drops them, Cancel stays.
-    bool CloseQuery() override;
 
     // A cell may be edited when it is a destination no greater than the row's origin.
     bool ZoneGridEditing(const QModelIndex& index) const;
@@ -43,6 +42,11 @@ public:
     QSpinBox* edZoneCount;
     QPushButton* ApplyBtn;
     TDBGrid* ZoneGrid;
+
+protected:
+    // The pending cells of the matrix are the changes.
+    bool HasChanges() const override;
+    void DropChanges() override;
 
 private:
     int OriginOf(int row) const;

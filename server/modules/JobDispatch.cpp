@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DbError.h"
+#include "JobStatus.h"
 #include "Statement.h"
 
 #include <QStringList>
@@ -48,9 +49,11 @@ namespace JobDispatch {
 qint64 DispatchReadyJobs(TDatabase& db)
 {
     TTransaction transaction(db);
-    TStatement dispatch(db, u"update DispatchesToday set Status = 1"
-                            " where Status = 0 and Cancelled = 0 and DriverID is not null"
+    TStatement dispatch(db, u"update DispatchesToday set Status = :dispatched"
+                            " where Status = :pending and Cancelled = 0 and DriverID is not null"
                             " and trim(DriverID) <> '' and TimeOut is not null"_s);
+    dispatch.Bind(u"dispatched"_s, TValue::Int(static_cast<int>(TJobStatus::Dispatched)));
+    dispatch.Bind(u"pending"_s, TValue::Int(static_cast<int>(TJobStatus::Pending)));
     const qint64 dispatched = dispatch.Execute();
     transaction.Commit();
     return dispatched;

@@ -5,11 +5,21 @@
 
 TBusyCursor::TBusyCursor()
 {
+    Show();
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    Restore();
+}
+
+void TBusyCursor::Show()
+{
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-TBusyCursor::~TBusyCursor()
+void TBusyCursor::Restore()
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::restoreOverrideCursor();

@@ -7,4 +7,8 @@ public:
     ~TBusyCursor();
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+    // The same without a guard, for TPrompts' busy state; every Show needs its Restore.
+    static void Show();
+    static void Restore();
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UserPrompts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,17 +13,13 @@ enum class TPromptAnswer { Ok, Cancel, Yes, No };
 
 // Every message box, question, input box, file dialog and modal dialog of the client goes
 // through this one service: the program shows Qt dialogs, tests script the answers and read
-// the texts that were shown.
-class TPrompts {
+// the texts that were shown. The boxes the records need (IUserPrompts) are its lower part.
+class TPrompts : public IUserPrompts {
 public:
-    virtual ~TPrompts() = default;
+    // The busy state is the application's override cursor, shown by TBusyCursor.
+    void BeginBusy() override;
+    void EndBusy() override;
 
-    // Boxes with an OK button.
-    virtual void Error(const QString& text) = 0;
-    virtual void Warning(const QString& text) = 0;
-    virtual void Information(const QString& text) = 0;
-    // Confirmation with Yes and No: true for Yes.
-    virtual bool ConfirmYesNo(const QString& text) = 0;
     // Confirmation with OK and Cancel: true for OK.
     virtual bool ConfirmOkCancel(const QString& text) = 0;
     // Confirmation with Yes, No and Cancel.

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QScrollArea>
 #include <QTest>
 #include <memory>
 
@@ -42,6 +43,26 @@ public:
     std::unique_ptr<QMdiArea> Area;
     TGenericMDIChildForm* Child = nullptr;
 };
+
+// The office laptop's screen: the main window's work area on a 1366x768 display, less the
+// window's title, menu, button bar and status bar.
+inline constexpr QSize LaptopWorkArea(1366, 768 - 150);
+
+// True when the control can be brought into view inside its screen's window: scrolled to, it
+// lies wholly within the visible part.
+inline bool Reachable(QWidget& control)
+{
+    QScrollArea* scroller = nullptr;
+    for (QWidget* parent = control.parentWidget(); parent && !scroller;
+         parent = parent->parentWidget())
+        scroller = qobject_cast<QScrollArea*>(parent);
+    QWidget* viewport = scroller ? scroller->viewport() : control.window();
+    if (scroller)
+        scroller->ensureWidgetVisible(&control, 0, 0);
+    QCoreApplication::processEvents();
+    const QRect shown(control.mapTo(viewport, QPoint(0, 0)), control.size());
+    return viewport->rect().contains(shown);
+}
 
 // Focus into the box; the exit handler of the box left has run.
 inline void Focus(QWidget* box)

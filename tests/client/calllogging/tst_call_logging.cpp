@@ -62,6 +62,12 @@ void AddOffice(TDatabase& db)
         "insert into Customer (CustomerID, CustomerName, ZoneRate, ZoneRedemption, WeightCharge,"
         " WeightLimit, Active, ReferenceLocked, StreetAddress1, StreetArea) values ('LOCKED',"
         " 'Locked Refs', 2.5, 1.2, 2, 5, 1, 1, '1 Lock Rd', 'City');"
+        // Based outside the local areas; its route to Harbour is priced by a zone exception.
+        "insert into Customer (CustomerID, CustomerName, ZoneRate, ZoneRedemption, WeightCharge,"
+        " WeightLimit, Active, StreetAddress1, StreetArea) values ('SKYLINE', 'Skyline Air"
+        " Freight', 2.5, 1.2, 2, 5, 1, '1 Runway Rd', 'Outback');"
+        "insert into ZoneException (CustomerID, OriginArea, DestinationArea, Zones) values"
+        " ('SKYLINE', 'Outback', 'Harbour', 4);"
         "insert into CustomerReference (CustomerID, Reference) values ('O''Brien', 'PO 1'),"
         " ('LOCKED', 'L-1');"
         "insert into CustomerAddress (CustomerID, Address, Area) values"
@@ -112,6 +118,8 @@ private slots:
     void cleanup();
 
     void startsAnEntry();
+    void customerOutsideLocalAreas();
+    void bandsReachableOnLaptop();
     void emptyCustomerFetchesJobRef();
     void quickSearchWithoutResult();
     void quickSearchPicksFromResults();
@@ -226,6 +234,39 @@ void TestCallLogging::startsAnEntry()
     // Unticking Local Only lists the dispatched areas too.
     QTest::mouseClick(F->edLocalOnly, Qt::LeftButton, {}, QPoint(5, F->edLocalOnly->height() / 2));
     QVERIFY(Texts(*F->edDestinationArea).contains(u"Outback"_s));
+}
+
+// The customer's own area is a selectable entry even outside the local areas: the lists
+// widen, Local Only shows unticked, and the job prices and saves without touching it.
+void TestCallLogging::customerOutsideLocalAreas()
+{
+    QVERIFY(F->edLocalOnly->isChecked());
+    EnterCustomer(u"Skyline"_s);
+    QCOMPARE(F->edOriginArea->currentText(), u"Outback"_s);
+    QCOMPARE(F->edOriginArea->itemText(F->edOriginArea->currentIndex()), u"Outback"_s);
+    QVERIFY(!F->edLocalOnly->isChecked());
+    QVERIFY(Texts(*F->edDestinationArea).contains(u"Outback"_s));
+    TypeAndTab(F->edCustomerRef1, u"AWB 7"_s);
+    TypeAndTab(F->edDestinationAddress, u"9 Far Rd"_s);
+    TypeAndTab(F->edDestinationArea, u"Harbour"_s);
+    QCOMPARE(F->edZones->text(), u"4"_s);
+    QCOMPARE(F->edCharge->value(), 15.0);
+    const int jobRef = F->edJobRef->text().toInt();
+    QVERIFY(F->SaveEntry());
+    QVERIFY(FShell->ScriptedPrompts.Shown().isEmpty());
+    const TRow row = JobRow(jobRef, {u"CustomerID"_s, u"OriginArea"_s, u"Charge"_s});
+    QCOMPARE(row.value(0).AsString(), u"SKYLINE"_s);
+    QCOMPARE(row.value(1).AsString(), u"Outback"_s);
+    QCOMPARE(row.value(2).AsFloat(), 15.0);
+}
+
+void TestCallLogging::bandsReachableOnLaptop()
+{
+    FWindow.Area->resize(LaptopWorkArea);
+    QCoreApplication::processEvents();
+    for (QWidget* band : QList<QWidget*>{F->pnlJobReference, F->pnlZoneDetails, F->pnlFlags,
+                                         F->pnlExtraCharges, F->pnlInvoiceDetails})
+        QVERIFY2(Reachable(*band), qPrintable(band->objectName()));
 }
 
 void TestCallLogging::emptyCustomerFetchesJobRef()
@@ -658,9 +699,10 @@ void TestCallLogging::weightCharges()
     PricePlainJob();
     TypeAndTab(F->edWeight, u"30"_s);
     QCOMPARE(F->Job().Weight, 30.0);
-    QVERIFY(F->Job().WeightCharge > 0);
-    QCOMPARE(F->edWeightCharge->value(), F->Job().WeightCharge);
-    QCOMPARE(F->edTotalCost->value(), 15.0 + F->Job().WeightCharge);
+    // PLAIN pays WeightCharge 2 per WeightLimit 5 kg over the free 25 kg: 5 kg over is 2.00.
+    QCOMPARE(F->Job().WeightCharge, 2.0);
+    QCOMPARE(F->edWeightCharge->value(), 2.0);
+    QCOMPARE(F->edTotalCost->value(), 17.0);
     // Letters are not taken.
     QTest::keyClicks(F->edWeight, u"kg"_s);
     QCOMPARE(F->edWeight->text(), u"30"_s);

@@ -91,6 +91,7 @@ private slots:
     void cleanup();
 
     void startsANewRegular();
+    void bandsReachableOnLaptop();
     void gridColumns();
     void newRegularTakesIdFromServer();
     void quickSearchWithoutResult();
@@ -153,6 +154,15 @@ QString TestRegulars::GridText(int regularId, const QString& field) const
 {
     const TDBGridModel& model = *F->grdRegulars->Model;
     return model.index(GridRowOf(regularId), model.ColumnOf(field)).data().toString();
+}
+
+void TestRegulars::bandsReachableOnLaptop()
+{
+    FWindow.Area->resize(LaptopWorkArea);
+    QCoreApplication::processEvents();
+    for (QWidget* band :
+         QList<QWidget*>{F->pnlJobDetails, F->pnlJobReference, F->grpOrientation, F->tvRegulars})
+        QVERIFY2(Reachable(*band), qPrintable(band->objectName()));
 }
 
 void TestRegulars::DoubleClickRegular(int regularId)

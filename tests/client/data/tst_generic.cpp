@@ -136,7 +136,7 @@ void TestGeneric::baseDefaults()
 {
     TBaseGeneric base(TRecordContext{*FPrompts, {}});
     QCOMPARE(base.Mode, TBaseGeneric::ModeUnchanged);
-    QVERIFY(base.Validate(nullptr));
+    QVERIFY(base.Validate());
     QVERIFY(base.Load());
     QVERIFY(base.Save());
     QVERIFY(!base.Open(true, true));

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "BaseFrame.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "Generic.h"
+#include "Prompts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,15 +19,17 @@
 using namespace Qt::Literals::StringLiterals;
 
 // A record whose answers the test sets; it writes down every call it gets.
+class TTestFrame;
+
 class TFakeRecord : public TGeneric {
 public:
     explicit TFakeRecord(TPrompts& prompts)
         : TGeneric({prompts, [] { return u"tester"_s; }})
     {}
 
-    void ToScreen(QWidget* screen) override;
-    void FromScreen(QWidget* screen) override;
-    bool Validate(QWidget*) override
+    void ToScreen() override;
+    void FromScreen() override;
+    bool Validate() override
     {
         Calls << u"Validate"_s;
         return ValidateResult;
@@ -57,6 +60,8 @@ public:
     // What ToScreen puts into the name box.
     QString Name;
     QStringList Calls;
+    // The screen it is shown on.
+    TTestFrame* Screen = nullptr;
 };
 
 // A work screen with one editor of each kind, a button, a record and change tracking that
@@ -97,7 +102,9 @@ public:
     {
         TBaseFrame::Initialise();
         SetCaption(u"Test Screen"_s);
-        Record = std::make_unique<TFakeRecord>(Prompts());
+        auto record = std::make_unique<TFakeRecord>(Prompts());
+        record->Screen = this;
+        Record = std::move(record);
         FirstField = edName;
         BindComboExit(*edArea);
         for (QWidget* editor : {static_cast<QWidget*>(edName), static_cast<QWidget*>(edArea),
@@ -107,7 +114,6 @@ public:
         ++InitialiseRuns;
     }
 
-    bool CloseQuery() override { return AskSaveChanges(); }
     bool NewEntry() override { return AskSaveChanges() && TBaseFrame::NewEntry(); }
 
     void Activate(QObject*) override { Activity << u"Activate"_s; }
@@ -146,16 +152,15 @@ public:
 };
 
 // The calls that get the screen note the screen's State, as "ToScreen@1".
-inline void TFakeRecord::ToScreen(QWidget* screen)
+inline void TFakeRecord::ToScreen()
 {
-    auto* frame = static_cast<TTestFrame*>(screen);
-    Calls << u"ToScreen@%1"_s.arg(frame->State);
-    frame->edName->setText(Name);
+    Calls << u"ToScreen@%1"_s.arg(Screen->State);
+    Screen->edName->setText(Name);
 }
 
-inline void TFakeRecord::FromScreen(QWidget* screen)
+inline void TFakeRecord::FromScreen()
 {
-    Calls << u"FromScreen@%1"_s.arg(static_cast<TTestFrame*>(screen)->State);
+    Calls << u"FromScreen@%1"_s.arg(Screen->State);
 }
 
 // A screen derived from another one, for finding open windows by class.

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QMdiArea>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -214,7 +215,10 @@ void TestBaseFrame::childWindowHostsInitialisedScreen()
     QCOMPARE(FChild->windowTitle(), u"Test Screen"_s);
     QCOMPARE(FChild->size(), QSize(612, 448));
     QVERIFY(FChild->isVisible());
-    QCOMPARE(FChild->widget(), FFrame);
+    // The window shows the screen inside its scroll area.
+    auto* scroller = qobject_cast<QScrollArea*>(FChild->widget());
+    QVERIFY(scroller);
+    QCOMPARE(scroller->widget(), FFrame);
     QCOMPARE(FFrame->InitialiseRuns, 1);
     QCOMPARE(FFrame->FirstField.data(), FFrame->edName);
     QCOMPARE(FFrame->State, TBaseFrame::StateIdle);

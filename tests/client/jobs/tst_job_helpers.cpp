@@ -2,7 +2,7 @@
 // texts, the time-frame entry, the rate rules with their warnings, the surcharges and the
 // clearing of an entry.
 #include "BaseJob.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "DateNumber.h"
 #include "ListField.h"
 #include "RateRule.h"
@@ -201,7 +201,7 @@ void TestJobHelpers::findTimeFrameText()
     list.addItem(u"No key"_s);
     items.appendRow(new QStandardItem(u"No key"_s));
     FJob->TimeFrameID = timeFrameId;
-    QCOMPARE(FJob->FindTimeFrameText(list), expected);
+    QCOMPARE(FJob->FindTimeFrameText(*list.model()), expected);
     QCOMPARE(FJob->FindTimeFrameText(items), expected);
 }
 

@@ -1,6 +1,8 @@
-// A job shown on, read back from and checked against the controls of a screen, which the
-// job finds by their names: here a bare widget holding controls of those names.
+// A job shown on, read back from and checked against the controls of the call logging
+// screen, through the screen's typed accessors (the screen is built, not initialised).
+#include "CallLoggingFrame.h"
 #include "DateNumber.h"
+#include "FakeShell.h"
 #include "Job.h"
 #include "ListField.h"
 #include "MainData.h"
@@ -26,39 +28,16 @@ namespace {
 
 const QString Who = u"Dispatcher Dan"_s;
 
-template <typename TControl>
-void Add(QWidget& screen, const QStringList& names)
+// The screen's lists: the time frames, and boxes that take any text as the user types.
+void BuildScreen(TCallLoggingFrame& screen)
 {
-    for (const QString& name : names)
-        (new TControl(&screen))->setObjectName(name);
-}
-
-// The controls the job addresses, by kind.
-void BuildScreen(QWidget& screen)
-{
-    Add<QLineEdit>(screen, {u"edJobRef"_s, u"edFullJobRef"_s, u"edTimeIn"_s, u"edTimeOut"_s,
-                            u"edTimeAcknowledged"_s, u"edTimeDelivered"_s, u"edTimeCancelled"_s,
-                            u"edDriver"_s, u"edDriverInvoice"_s, u"edCustomer"_s,
-                            u"edCustomerInvoice"_s, u"edContact"_s, u"edCustomerRef2"_s,
-                            u"edWeight"_s, u"edZones"_s, u"edSignedFor"_s});
-    Add<QComboBox>(screen, {u"edTimeFrame"_s, u"edCustomerRef1"_s, u"edOriginAddress"_s,
-                            u"edOriginArea"_s, u"edDestinationAddress"_s, u"edDestinationArea"_s});
-    Add<QCheckBox>(screen, {u"edCancelled"_s, u"edCallOut"_s, u"edVanHire"_s});
-    Add<QDoubleSpinBox>(screen, {u"edCallOutCharge"_s, u"edVanHireCharge"_s, u"edWeightCharge"_s,
-                                 u"edCharge"_s, u"edRedemption"_s});
-    Add<QPlainTextEdit>(screen, {u"edNotes"_s});
-    Add<QRadioButton>(screen, {u"edReady"_s, u"edAck"_s, u"edDelivered"_s});
-    auto* orientation = new QWidget(&screen);
-    Add<QRadioButton>(*orientation, {u"edFrom"_s, u"edTo"_s, u"edNeither"_s});
-    Add<QDateTimeEdit>(screen, {u"edDateIn"_s});
-    for (const QString& name :
-         {u"edTimeFrame"_s, u"edCustomerRef1"_s, u"edOriginAddress"_s, u"edOriginArea"_s,
-          u"edDestinationAddress"_s, u"edDestinationArea"_s})
-        screen.findChild<QComboBox*>(name)->setEditable(true);
-    auto* timeFrames = screen.findChild<QComboBox*>(u"edTimeFrame"_s);
-    timeFrames->addItem(u"Budget"_s, u"b"_s);
-    timeFrames->addItem(u"Rush"_s, u"r"_s);
-    timeFrames->addItem(u"Standard"_s, u"s"_s);
+    for (QComboBox* box :
+         {screen.edTimeFrame, screen.edCustomerRef1, screen.edOriginAddress, screen.edOriginArea,
+          screen.edDestinationAddress, screen.edDestinationArea})
+        box->setEditable(true);
+    screen.edTimeFrame->addItem(u"Budget"_s, u"b"_s);
+    screen.edTimeFrame->addItem(u"Rush"_s, u"r"_s);
+    screen.edTimeFrame->addItem(u"Standard"_s, u"s"_s);
 }
 
 double Day()
@@ -97,15 +76,17 @@ private:
     TScriptedPrompts FPrompts;
     std::unique_ptr<TMainData> FData;
     std::unique_ptr<TJob> FJob;
-    std::unique_ptr<QWidget> FScreen;
+    TFakeShell FShell;
+    std::unique_ptr<TCallLoggingFrame> FScreen;
 };
 
 void TestJobScreen::init()
 {
     FData = std::make_unique<TMainData>(FPrompts);
     FJob = std::make_unique<TJob>(TRecordContext{FPrompts, [] { return Who; }}, *FData);
-    FScreen = std::make_unique<QWidget>();
+    FScreen = std::make_unique<TCallLoggingFrame>(FShell);
     BuildScreen(*FScreen);
+    FJob->Screen = FScreen.get();
 }
 
 void TestJobScreen::cleanup()
@@ -159,7 +140,7 @@ void TestJobScreen::toScreenFillsControls()
     job.Charge = 18;
     job.Redemption = 6;
     job.Orientation = TJobOrientation::To;
-    FJob->ToScreen(FScreen.get());
+    FJob->ToScreen();
 
     const QList<std::pair<QString, QString>> texts = {{u"edJobRef"_s, u"12"_s},
                                                       {u"edFullJobRef"_s, u"O'Brien 12"_s},
@@ -208,7 +189,7 @@ void TestJobScreen::toScreenShowsStatus()
     QFETCH(int, status);
     QFETCH(QString, shown);
     FJob->Status = status;
-    FJob->ToScreen(FScreen.get());
+    FJob->ToScreen();
     for (const QString& name : {u"edReady"_s, u"edAck"_s, u"edDelivered"_s}) {
         auto* radio = FScreen->findChild<QRadioButton*>(name);
         const bool expected = shown.isEmpty() || name == shown;
@@ -220,11 +201,13 @@ void TestJobScreen::toScreenShowsStatus()
 void TestJobScreen::fromScreenReadsControls()
 {
     FillComplete();
-    FJob->ToScreen(FScreen.get());
+    FJob->ToScreen();
     const QList<std::pair<QString, QString>> typed = {
         {u"edTimeIn"_s, u"2:15 pm"_s},     {u"edTimeCancelled"_s, u"3:00:30 pm"_s},
         {u"edCustomerInvoice"_s, u"78"_s}, {u"edContact"_s, u"Maria"_s},
         {u"edCustomerRef2"_s, u"ORD 3"_s}, {u"edSignedFor"_s, u"Kim"_s}};
+    // Ticked first: the screen stamps the time of a cancellation as it is ticked.
+    FScreen->findChild<QCheckBox*>(u"edCancelled"_s)->setChecked(true);
     for (const auto& [name, text] : typed)
         FScreen->findChild<QLineEdit*>(name)->setText(text);
     FScreen->findChild<QComboBox*>(u"edCustomerRef1"_s)->setEditText(u"PO 9"_s);
@@ -234,10 +217,9 @@ void TestJobScreen::fromScreenReadsControls()
     FScreen->findChild<QComboBox*>(u"edDestinationArea"_s)->setEditText(u"St Mary's"_s);
     FScreen->findChild<QComboBox*>(u"edTimeFrame"_s)->setCurrentIndex(2);
     FScreen->findChild<QPlainTextEdit*>(u"edNotes"_s)->setPlainText(u"Back door"_s);
-    FScreen->findChild<QCheckBox*>(u"edCancelled"_s)->setChecked(true);
     FScreen->findChild<QDateTimeEdit*>(u"edDateIn"_s)
         ->setDateTime(QDateTime(QDate(2024, 3, 16), QTime(17, 45)));
-    FJob->FromScreen(FScreen.get());
+    FJob->FromScreen();
 
     const TJob& job = *FJob;
     QCOMPARE(job.JobRef, 12);
@@ -274,9 +256,9 @@ void TestJobScreen::fromScreenReadsOrientation()
     FillComplete();
     FJob->Orientation =
         orientation == TJobOrientation::From ? TJobOrientation::Neither : TJobOrientation::From;
-    FJob->ToScreen(FScreen.get());
+    FJob->ToScreen();
     FScreen->findChild<QRadioButton*>(radio)->setChecked(true);
-    FJob->FromScreen(FScreen.get());
+    FJob->FromScreen();
     QCOMPARE(FJob->Orientation, orientation);
 }
 
@@ -284,14 +266,14 @@ void TestJobScreen::fromScreenReadsOrientation()
 void TestJobScreen::fromScreenEmptyBoxes()
 {
     FillComplete();
-    FJob->ToScreen(FScreen.get());
+    FJob->ToScreen();
     FScreen->findChild<QLineEdit*>(u"edTimeIn"_s)->clear();
     FScreen->findChild<QComboBox*>(u"edTimeFrame"_s)->setCurrentIndex(-1);
     FScreen->findChild<QComboBox*>(u"edTimeFrame"_s)->clearEditText();
-    FJob->FromScreen(FScreen.get());
+    FJob->FromScreen();
     QCOMPARE(FJob->TimeIn, 0.0);
     QCOMPARE(FJob->TimeFrameID, u"r"_s);
-    QVERIFY(!FJob->Validate(FScreen.get()));
+    QVERIFY(!FJob->Validate());
 }
 
 void TestJobScreen::validate_data()
@@ -329,7 +311,7 @@ void TestJobScreen::validate()
     QFETCH(bool, valid);
     FillComplete();
     spoil(*FJob);
-    QCOMPARE(FJob->Validate(FScreen.get()), valid);
+    QCOMPARE(FJob->Validate(), valid);
 }
 
 QTEST_MAIN(TestJobScreen)

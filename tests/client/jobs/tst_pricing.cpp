@@ -7,6 +7,7 @@
 #include "JobsFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestServer.h"
+#include "ZonePickerDialog.h"
 #include "ZoneSelectForm.h"
 
 #include <QComboBox>
@@ -61,6 +62,8 @@ private:
     TTestServer FServer;
     TDBConnection FConnection;
     std::unique_ptr<TScriptedPrompts> FPrompts;
+    // The picker the booking screens give their jobs.
+    std::unique_ptr<TZonePickerDialog> FZonePicker;
 };
 
 void TestPricing::initTestCase()
@@ -73,10 +76,12 @@ void TestPricing::initTestCase()
 void TestPricing::init()
 {
     FPrompts = std::make_unique<TScriptedPrompts>();
+    FZonePicker = std::make_unique<TZonePickerDialog>(*FPrompts);
 }
 
 void TestPricing::cleanup()
 {
+    FZonePicker.reset();
     FPrompts.reset();
 }
 
@@ -84,6 +89,7 @@ std::unique_ptr<TBaseJob> TestPricing::MakeJob(TDBConnection& connection, const 
 {
     auto job = std::make_unique<TBaseJob>(TRecordContext{*FPrompts, [] { return Who; }});
     job->SetConnection(&connection);
+    job->ZonePicker = FZonePicker.get();
     if (!customer.isEmpty() && !job->Customer->LoadById(customer))
         qFatal("customer %s did not load", qPrintable(customer));
     return job;

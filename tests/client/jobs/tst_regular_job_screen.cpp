@@ -1,8 +1,10 @@
 // A regular shown on, read back from and checked against the controls of a screen, which
 // the regular finds by their names: here a bare widget holding controls of those names.
 #include "DateNumber.h"
+#include "FakeShell.h"
 #include "MainData.h"
 #include "RegularJob.h"
+#include "RegularsFrame.h"
 #include "ScriptedPrompts.h"
 
 #include <QComboBox>
@@ -19,28 +21,30 @@ Q_DECLARE_METATYPE(std::function<void(TRegularJob&)>)
 
 namespace {
 
-template <typename TControl>
-void Add(QWidget& screen, const QStringList& names)
-{
-    for (const QString& name : names)
-        (new TControl(&screen))->setObjectName(name);
-}
+// The main window as the screen's grid needs it: the data module, unconnected.
+class TDataShell : public TFakeShell {
+public:
+    explicit TDataShell(TMainData& data)
+        : FData(data)
+    {}
+    TMainData& Data() override { return FData; }
 
-void BuildScreen(QWidget& screen)
+private:
+    TMainData& FData;
+};
+
+// The screen's lists: the time frames, and boxes that take any text as the user types.
+void BuildScreen(TRegularsFrame& screen)
 {
-    Add<QLineEdit>(screen, {u"edCustomer"_s, u"edOrigContact"_s, u"edDestContact"_s, u"edZones"_s});
-    Add<QComboBox>(screen, {u"edCustomerRef1"_s, u"edOriginAddress"_s, u"edOriginArea"_s,
-                            u"edDestinationAddress"_s, u"edDestinationArea"_s});
-    for (auto* combo : screen.findChildren<QComboBox*>())
-        combo->setEditable(true);
-    Add<QComboBox>(screen, {u"edTimeFrame"_s});
-    auto* timeFrames = screen.findChild<QComboBox*>(u"edTimeFrame"_s);
-    timeFrames->addItem(u"Budget"_s, u"b"_s);
-    timeFrames->addItem(u"Rush"_s, u"r"_s);
-    Add<QPlainTextEdit>(screen, {u"edNotes"_s});
-    Add<QTimeEdit>(screen, {u"edTimeIn"_s});
-    auto* orientation = new QWidget(&screen);
-    Add<QRadioButton>(*orientation, {u"edFrom"_s, u"edTo"_s, u"edNeither"_s});
+    for (QComboBox* box : {screen.edCustomerRef1, screen.edOriginAddress, screen.edOriginArea,
+                           screen.edDestinationAddress, screen.edDestinationArea})
+        box->setEditable(true);
+    // The screen is built, not initialised: its time frame handler, which prices its own
+    // job, stays out of these tests.
+    screen.edTimeFrame->blockSignals(true);
+    screen.edTimeFrame->clear();
+    screen.edTimeFrame->addItem(u"Budget"_s, u"b"_s);
+    screen.edTimeFrame->addItem(u"Rush"_s, u"r"_s);
 }
 
 double At(int hour, int minute)
@@ -74,7 +78,8 @@ private:
     TScriptedPrompts FPrompts;
     std::unique_ptr<TMainData> FData;
     std::unique_ptr<TRegularJob> FRegular;
-    std::unique_ptr<QWidget> FScreen;
+    std::unique_ptr<TDataShell> FShell;
+    std::unique_ptr<TRegularsFrame> FScreen;
 };
 
 void TestRegularJobScreen::init()
@@ -82,13 +87,16 @@ void TestRegularJobScreen::init()
     FData = std::make_unique<TMainData>(FPrompts);
     FRegular =
         std::make_unique<TRegularJob>(TRecordContext{FPrompts, [] { return u"Dan"_s; }}, *FData);
-    FScreen = std::make_unique<QWidget>();
+    FShell = std::make_unique<TDataShell>(*FData);
+    FScreen = std::make_unique<TRegularsFrame>(*FShell);
     BuildScreen(*FScreen);
+    FRegular->Screen = FScreen.get();
 }
 
 void TestRegularJobScreen::cleanup()
 {
     FScreen.reset();
+    FShell.reset();
     FRegular.reset();
     FData.reset();
 }
@@ -129,7 +137,7 @@ void TestRegularJobScreen::toScreenFillsControls()
     regular.Zones = 4;
     regular.Mode = TBaseGeneric::ModeUnchanged;
     Box<QLineEdit>(u"edZones"_s)->setText(u"9"_s);
-    regular.ToScreen(FScreen.get());
+    regular.ToScreen();
 
     const QList<std::pair<QString, QString>> texts = {{u"edCustomer"_s, u"O'Brien Legal"_s},
                                                       {u"edOrigContact"_s, u"Jo"_s},
@@ -168,7 +176,7 @@ void TestRegularJobScreen::fromScreenReadsControls()
         Box<QComboBox>(QString::fromUtf16(name))->setEditText(QString::fromUtf16(text));
     Box<QPlainTextEdit>(u"edNotes"_s)->setPlainText(u"Fortnightly"_s);
     Box<QRadioButton>(u"edNeither"_s)->setChecked(true);
-    regular.FromScreen(FScreen.get());
+    regular.FromScreen();
 
     QCOMPARE(regular.TimeIn, At(7, 45));
     QCOMPARE(regular.CustomerContact, u"Jo"_s);
@@ -193,7 +201,7 @@ void TestRegularJobScreen::fromScreenWithoutTimeFrame()
     FRegular->Zones = 3;
     Box<QComboBox>(u"edTimeFrame"_s)->setCurrentIndex(-1);
     Box<QLineEdit>(u"edZones"_s)->setText(u"x"_s);
-    FRegular->FromScreen(FScreen.get());
+    FRegular->FromScreen();
     QVERIFY(FRegular->TimeFrameID.isEmpty());
     QCOMPARE(FRegular->Zones, 0);
 }
@@ -233,7 +241,7 @@ void TestRegularJobScreen::validate()
     QFETCH(bool, valid);
     FillComplete();
     change(*FRegular);
-    QCOMPARE(FRegular->Validate(FScreen.get()), valid);
+    QCOMPARE(FRegular->Validate(), valid);
 }
 
 QTEST_MAIN(TestRegularJobScreen)

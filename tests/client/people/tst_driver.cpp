@@ -1,9 +1,10 @@
 // The driver record on a screen: every editor filled and read back by name, change tracking
 // held off while filling, the required names and the invoice preview.
 #include "BaseFrame.h"
-#include "DBError.h"
+#include "DBQueryError.h"
 #include "Driver.h"
 #include "DriverInvoiceReport.h"
+#include "DriverScreen.h"
 #include "FakeShell.h"
 #include "ScriptedPrompts.h"
 
@@ -50,7 +51,7 @@ const TFlags& Flags()
 }
 
 // A work screen holding the driver editors by name; the area list knows two areas.
-class TDriverScreen : public TBaseFrame {
+class TDriverScreen : public TBaseFrame, public IDriverScreen {
 public:
     explicit TDriverScreen(IMainShell& shell)
         : TBaseFrame(shell)
@@ -85,6 +86,21 @@ public:
             findChild<QLineEdit*>(name)->setText(text);
     }
     QCheckBox* Box(const QString& name) const { return findChild<QCheckBox*>(name); }
+
+    void ShowDriver(const TBaseDriver& driver) override
+    {
+        for (const auto& [name, member] : Texts())
+            SetText(name, driver.*member);
+        for (const auto& [name, member] : Flags())
+            Box(name)->setChecked(driver.*member);
+    }
+    void ReadDriver(TBaseDriver& driver) const override
+    {
+        for (const auto& [name, member] : Texts())
+            driver.*member = Text(name);
+        for (const auto& [name, member] : Flags())
+            driver.*member = Box(name)->isChecked();
+    }
 };
 
 // Distinct values per member, quotes included.
@@ -124,6 +140,7 @@ void TestDriver::init()
     FScreen = std::make_unique<TDriverScreen>(FShell);
     FDriver =
         std::make_unique<TDriver>(TRecordContext{FShell.ScriptedPrompts, [] { return u"Dan"_s; }});
+    FDriver->Screen = FScreen.get();
 }
 
 void TestDriver::cleanup()
@@ -148,7 +165,7 @@ void TestDriver::toScreenFillsEveryEditor()
         (*FDriver).*member = flags;
         FScreen->Box(name)->setChecked(!flags);
     }
-    FDriver->ToScreen(FScreen.get());
+    FDriver->ToScreen();
     for (const auto& [name, member] : Texts())
         QCOMPARE(FScreen->Text(name), ValueFor(name));
     for (const auto& [name, member] : Flags())
@@ -166,7 +183,7 @@ void TestDriver::toScreenCountsNoChange()
             [&states, this] { states << FScreen->State; });
     FDriver->Active = true;
     FDriver->StreetArea = u"Avon"_s;
-    FDriver->ToScreen(FScreen.get());
+    FDriver->ToScreen();
     QCOMPARE(states, QList<int>{TBaseFrame::StateLoading});
     QCOMPARE(FScreen->State, TBaseFrame::StateIdle);
     QVERIFY(!FScreen->DataChanged);
@@ -186,7 +203,7 @@ void TestDriver::toScreenMode()
     QFETCH(int, before);
     QFETCH(int, after);
     FDriver->Mode = before;
-    FDriver->ToScreen(FScreen.get());
+    FDriver->ToScreen();
     QCOMPARE(FDriver->Mode, after);
 }
 
@@ -206,7 +223,7 @@ void TestDriver::fromScreenReadsEveryEditor()
         FScreen->Box(name)->setChecked(flags);
         (*FDriver).*member = !flags;
     }
-    FDriver->FromScreen(FScreen.get());
+    FDriver->FromScreen();
     for (const auto& [name, member] : Texts())
         QCOMPARE((*FDriver).*member, ValueFor(name));
     for (const auto& [name, member] : Flags())
@@ -216,10 +233,10 @@ void TestDriver::fromScreenReadsEveryEditor()
 void TestDriver::areaNotListedIsShownAsText()
 {
     FDriver->StreetArea = u"Nowhere"_s;
-    FDriver->ToScreen(FScreen.get());
+    FDriver->ToScreen();
     QCOMPARE(FScreen->Text(u"edStreetArea"_s), u"Nowhere"_s);
     FDriver->StreetArea.clear();
-    FDriver->FromScreen(FScreen.get());
+    FDriver->FromScreen();
     QCOMPARE(FDriver->StreetArea, u"Nowhere"_s);
 }
 
@@ -241,8 +258,8 @@ void TestDriver::validateNeedsBothNames()
     QFETCH(bool, valid);
     FScreen->SetText(u"edFirstName"_s, firstName);
     FScreen->SetText(u"edLastName"_s, lastName);
-    FDriver->FromScreen(FScreen.get());
-    QCOMPARE(FDriver->Validate(FScreen.get()), valid);
+    FDriver->FromScreen();
+    QCOMPARE(FDriver->Validate(), valid);
 }
 
 void TestDriver::previewingTwoInvoicesReusesOneReport()
