@@ -1,13 +1,13 @@
 // The customer invoices of one demo month: laid out from the fetched rows, and written to
 // PDF, against a real kivo-server on a demo database.
-#include "CustomerInvoiceReport.h"
-#include "CustomerInvoiceReportForm.h"
-#include "DBConnection.h"
-#include "DBQuery.h"
-#include "QueryReportData.h"
-#include "ReportEngine.h"
-#include "ReportPainter.h"
-#include "TestServer.h"
+#include "client/data/DBConnection.h"
+#include "client/data/DBQuery.h"
+#include "client/invoicing/CustomerInvoiceReport.h"
+#include "client/invoicing/CustomerInvoiceReportForm.h"
+#include "client/invoicing/QueryReportData.h"
+#include "client/report/ReportEngine.h"
+#include "client/report/ReportPainter.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
 // The cost of the protocol: a one-row query and the five dispatch-board lists over 10,000
 // jobs, through kivo-server and, for comparison, the same translated SQL run on SQLite in
 // this process.
-#include "Database.h"
-#include "DispatchLists.h"
-#include "JetTranslator.h"
-#include "MemoryTuning.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "protocol/MemoryTuning.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "server/jet/JetTranslator.h"
+#include "tests/fixtures/DispatchLists.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

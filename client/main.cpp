@@ -1,13 +1,13 @@
 // kivo: the desktop client.
 
-#include "Icons.h"
-#include "InvoiceCommand.h"
-#include "MainData.h"
-#include "MainShell.h"
-#include "MemoryTuning.h"
-#include "Settings.h"
-#include "VersionInfo.h"
-#include "WidgetPrompts.h"
+#include "client/data/MainData.h"
+#include "client/framework/Settings.h"
+#include "client/invoicing/InvoiceCommand.h"
+#include "client/shell/Icons.h"
+#include "client/shell/MainShell.h"
+#include "client/shell/VersionInfo.h"
+#include "client/ui/prompts/WidgetPrompts.h"
+#include "protocol/MemoryTuning.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

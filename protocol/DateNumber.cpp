@@ -1,4 +1,4 @@
-#include "DateNumber.h"
+#include "protocol/DateNumber.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "Frame.h"
+#include "protocol/Frame.h"
 
-#include "CborText.h"
+#include "protocol/CborText.h"
 
 #include <QCborStreamReader>
 #include <QCborValue>

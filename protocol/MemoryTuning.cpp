@@ -1,4 +1,4 @@
-#include "MemoryTuning.h"
+#include "protocol/MemoryTuning.h"
 
 #include <malloc.h>
 

@@ -1,7 +1,7 @@
-#include "ProtocolClient.h"
+#include "protocol/ProtocolClient.h"
 
-#include "Messages.h"
-#include "ProtocolError.h"
+#include "protocol/Messages.h"
+#include "protocol/ProtocolError.h"
 
 #include <QDeadlineTimer>
 #include <QScopeGuard>

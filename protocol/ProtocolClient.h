@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Frame.h"
-#include "ResultSet.h"
+#include "protocol/Frame.h"
+#include "protocol/ResultSet.h"
 
 #include <QAbstractSocket>
 #include <QCborMap>

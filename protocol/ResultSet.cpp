@@ -1,8 +1,8 @@
-#include "ResultSet.h"
+#include "protocol/ResultSet.h"
 
-#include "CborText.h"
-#include "Frame.h"
-#include "Messages.h"
+#include "protocol/CborText.h"
+#include "protocol/Frame.h"
+#include "protocol/Messages.h"
 
 #include <QCborStreamWriter>
 

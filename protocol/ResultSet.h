@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Value.h"
+#include "protocol/Value.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -1,4 +1,4 @@
-#include "Value.h"
+#include "protocol/Value.h"
 
 #include <QCborArray>
 

@@ -1,9 +1,9 @@
-#include "DbError.h"
-#include "MemoryTuning.h"
-#include "Modules.h"
-#include "Server.h"
-#include "ServerConfig.h"
-#include "StatementClock.h"
+#include "protocol/MemoryTuning.h"
+#include "server/core/Server.h"
+#include "server/core/ServerConfig.h"
+#include "server/core/StatementClock.h"
+#include "server/db/DbError.h"
+#include "server/modules/Modules.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

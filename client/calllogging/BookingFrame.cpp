@@ -1,7 +1,7 @@
-#include "BookingFrame.h"
+#include "client/calllogging/BookingFrame.h"
 
-#include "ListField.h"
-#include "ScreenControls.h"
+#include "client/framework/ListField.h"
+#include "client/framework/ScreenControls.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BaseFrame.h"
-#include "BookingScreen.h"
-#include "ZonePickerDialog.h"
+#include "client/calllogging/ZonePickerDialog.h"
+#include "client/framework/BaseFrame.h"
+#include "client/jobs/BookingScreen.h"
 
 class QAction;
 class QComboBox;

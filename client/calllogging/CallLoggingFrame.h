@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BookingFrame.h"
-#include "JobScreen.h"
+#include "client/calllogging/BookingFrame.h"
+#include "client/jobs/JobScreen.h"
 
 #include <functional>
 

@@ -1,15 +1,15 @@
 // What the call logging screen does as the user edits and leaves its boxes.
-#include "CallLoggingFrame.h"
+#include "client/calllogging/CallLoggingFrame.h"
 
-#include "DateNumber.h"
-#include "ItemEditForm.h"
-#include "Job.h"
-#include "ListField.h"
-#include "ListFunctions.h"
-#include "MainData.h"
-#include "Prompts.h"
-#include "SqlQuote.h"
-#include "TimeOfDay.h"
+#include "client/calllogging/ItemEditForm.h"
+#include "client/data/MainData.h"
+#include "client/data/SqlQuote.h"
+#include "client/framework/ListField.h"
+#include "client/framework/ListFunctions.h"
+#include "client/jobs/Job.h"
+#include "client/jobs/TimeOfDay.h"
+#include "client/ui/prompts/Prompts.h"
+#include "protocol/DateNumber.h"
 
 #include <QAction>
 #include <QCheckBox>

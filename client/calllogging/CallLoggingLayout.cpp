@@ -1,7 +1,7 @@
 // The controls of the call logging screen and how they are laid out and bound.
-#include "CallLoggingFrame.h"
+#include "client/calllogging/CallLoggingFrame.h"
 
-#include "FormControls.h"
+#include "client/calllogging/FormControls.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The call logging screen as its job reads and fills it (IJobScreen).
-#include "CallLoggingFrame.h"
+#include "client/calllogging/CallLoggingFrame.h"
 
-#include "JobStatus.h"
+#include "protocol/JobStatus.h"
 
 #include <QCheckBox>
 #include <QComboBox>

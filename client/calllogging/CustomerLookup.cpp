@@ -1,11 +1,11 @@
-#include "CustomerLookup.h"
+#include "client/calllogging/CustomerLookup.h"
 
-#include "BaseCustomer.h"
-#include "DBQueryError.h"
-#include "MainData.h"
-#include "Prompts.h"
-#include "ScreenControls.h"
-#include "SearchResultList.h"
+#include "client/data/DBQueryError.h"
+#include "client/data/MainData.h"
+#include "client/framework/ScreenControls.h"
+#include "client/people/BaseCustomer.h"
+#include "client/search/SearchResultList.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QComboBox>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JobOrientation.h"
+#include "client/jobs/JobOrientation.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "FormControls.h"
+#include "client/calllogging/FormControls.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Named.h"
+#include "client/ui/prompts/Named.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "ItemEditForm.h"
+#include "client/calllogging/ItemEditForm.h"
 
-#include "DBQuery.h"
-#include "DBQueryError.h"
-#include "Named.h"
-#include "Prompts.h"
-#include "SqlQuote.h"
+#include "client/data/DBQuery.h"
+#include "client/data/DBQueryError.h"
+#include "client/data/SqlQuote.h"
+#include "client/ui/prompts/Named.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

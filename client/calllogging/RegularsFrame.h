@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BookingFrame.h"
-#include "RegularJobScreen.h"
+#include "client/calllogging/BookingFrame.h"
+#include "client/jobs/RegularJobScreen.h"
 
 #include <functional>
 

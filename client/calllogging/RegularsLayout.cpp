@@ -1,11 +1,11 @@
 // The controls of the regular jobs screen and how they are laid out and bound.
-#include "RegularsFrame.h"
+#include "client/calllogging/RegularsFrame.h"
 
-#include "DBGrid.h"
-#include "DBGridModel.h"
-#include "DBGridView.h"
-#include "FormControls.h"
-#include "MainData.h"
+#include "client/calllogging/FormControls.h"
+#include "client/data/MainData.h"
+#include "client/framework/DBGrid.h"
+#include "client/framework/DBGridModel.h"
+#include "client/framework/DBGridView.h"
 
 #include <QAction>
 #include <QComboBox>

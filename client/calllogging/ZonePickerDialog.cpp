@@ -1,7 +1,7 @@
-#include "ZonePickerDialog.h"
+#include "client/calllogging/ZonePickerDialog.h"
 
-#include "Prompts.h"
-#include "ZoneSelectForm.h"
+#include "client/calllogging/ZoneSelectForm.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QApplication>
 

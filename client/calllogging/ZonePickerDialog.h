@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZonePicker.h"
+#include "client/jobs/ZonePicker.h"
 
 #include <QPointer>
 

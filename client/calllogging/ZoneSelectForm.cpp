@@ -1,6 +1,6 @@
-#include "ZoneSelectForm.h"
+#include "client/calllogging/ZoneSelectForm.h"
 
-#include "Named.h"
+#include "client/ui/prompts/Named.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
-#include "BaseGeneric.h"
+#include "client/data/BaseGeneric.h"
 
-#include "BusyScope.h"
-#include "DBConnection.h"
-#include "UserPrompts.h"
+#include "client/data/DBConnection.h"
+#include "client/data/user/BusyScope.h"
+#include "client/data/user/UserPrompts.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DBQuery.h"
-#include "RecordContext.h"
+#include "client/data/DBQuery.h"
+#include "client/data/RecordContext.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "DBConnection.h"
+#include "client/data/DBConnection.h"
 
-#include "DBQueryError.h"
-#include "Messages.h"
-#include "ProtocolClient.h"
-#include "ProtocolError.h"
+#include "client/data/DBQueryError.h"
+#include "protocol/Messages.h"
+#include "protocol/ProtocolClient.h"
+#include "protocol/ProtocolError.h"
 
 #include <QPointer>
 

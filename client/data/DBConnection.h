@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResultSet.h"
+#include "protocol/ResultSet.h"
 
 #include <QAbstractSocket>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "DBQuery.h"
+#include "client/data/DBQuery.h"
 
-#include "DateNumber.h"
-#include "FieldValue.h"
+#include "client/data/FieldValue.h"
+#include "protocol/DateNumber.h"
 
 void TDBParam::SetAsDate(const QDate& date)
 {

@@ -1,10 +1,10 @@
-#include "DBQuery.h"
+#include "client/data/DBQuery.h"
 
-#include "DBConnection.h"
-#include "FieldValue.h"
-#include "ProtocolClient.h"
-#include "ProtocolError.h"
-#include "SqlParams.h"
+#include "client/data/DBConnection.h"
+#include "client/data/FieldValue.h"
+#include "client/data/SqlParams.h"
+#include "protocol/ProtocolClient.h"
+#include "protocol/ProtocolError.h"
 
 #include <QScopeGuard>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DBQueryError.h"
-#include "ResultSet.h"
+#include "client/data/DBQueryError.h"
+#include "protocol/ResultSet.h"
 
 #include <QDate>
 #include <QDateTime>

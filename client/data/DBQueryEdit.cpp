@@ -1,10 +1,10 @@
 // Editing a TDBQuery: the edit buffer, posting to the update table, cached changes.
-#include "DBQuery.h"
+#include "client/data/DBQuery.h"
 
-#include "FieldValue.h"
-#include "Messages.h"
-#include "ProtocolClient.h"
-#include "ProtocolError.h"
+#include "client/data/FieldValue.h"
+#include "protocol/Messages.h"
+#include "protocol/ProtocolClient.h"
+#include "protocol/ProtocolError.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "FieldValue.h"
+#include "client/data/FieldValue.h"
 
-#include "DateNumber.h"
+#include "protocol/DateNumber.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DBQueryError.h"
-#include "Value.h"
+#include "client/data/DBQueryError.h"
+#include "protocol/Value.h"
 
 // Conversions between what a caller assigns to a field and what the field's type holds.
 namespace FieldValue {

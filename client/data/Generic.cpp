@@ -1,7 +1,7 @@
-#include "Generic.h"
+#include "client/data/Generic.h"
 
-#include "DBQueryError.h"
-#include "SqlQuote.h"
+#include "client/data/DBQueryError.h"
+#include "client/data/SqlQuote.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseGeneric.h"
+#include "client/data/BaseGeneric.h"
 
 // A record addressed by its first key field.
 class TGeneric : public TBaseGeneric {

@@ -1,7 +1,7 @@
-#include "MainData.h"
+#include "client/data/MainData.h"
 
-#include "ConnectionHost.h"
-#include "UserPrompts.h"
+#include "client/data/ConnectionHost.h"
+#include "client/data/user/UserPrompts.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DBConnection.h"
-#include "DBQuery.h"
+#include "client/data/DBConnection.h"
+#include "client/data/DBQuery.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "SqlParams.h"
+#include "client/data/SqlParams.h"
 
 namespace {
 bool IsNameStart(QChar c)

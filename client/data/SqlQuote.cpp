@@ -1,4 +1,4 @@
-#include "SqlQuote.h"
+#include "client/data/SqlQuote.h"
 
 using namespace Qt::Literals::StringLiterals;
 

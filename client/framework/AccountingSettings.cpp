@@ -1,6 +1,6 @@
-#include "AccountingSettings.h"
+#include "client/framework/AccountingSettings.h"
 
-#include "SettingsSection.h"
+#include "client/framework/SettingsSection.h"
 
 using namespace Qt::Literals::StringLiterals;
 

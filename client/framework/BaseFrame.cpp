@@ -1,7 +1,7 @@
-#include "BaseFrame.h"
+#include "client/framework/BaseFrame.h"
 
-#include "EditorLook.h"
-#include "Prompts.h"
+#include "client/framework/EditorLook.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Generic.h"
-#include "MainShellApi.h"
-#include "RecordScreen.h"
+#include "client/data/Generic.h"
+#include "client/data/RecordScreen.h"
+#include "client/framework/MainShellApi.h"
 
 #include <QPointer>
 #include <QString>

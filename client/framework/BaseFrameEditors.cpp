@@ -1,13 +1,13 @@
 // The handlers the frame runs for its editors: colours, the list check, F4 and change
 // tracking.
-#include "BaseFrame.h"
-#include "DBQueryError.h"
-#include "DatabaseSettings.h"
+#include "client/data/DBQueryError.h"
+#include "client/framework/BaseFrame.h"
+#include "client/framework/DatabaseSettings.h"
 
-#include "EditorLook.h"
-#include "ListFunctions.h"
-#include "Prompts.h"
-#include "Settings.h"
+#include "client/framework/EditorLook.h"
+#include "client/framework/ListFunctions.h"
+#include "client/framework/Settings.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QAbstractButton>
 #include <QAction>

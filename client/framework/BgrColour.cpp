@@ -1,4 +1,4 @@
-#include "BgrColour.h"
+#include "client/framework/BgrColour.h"
 
 QColor ColourFromBgr(int value)
 {

@@ -1,7 +1,7 @@
-#include "DBGrid.h"
+#include "client/framework/DBGrid.h"
 
-#include "DBGridModel.h"
-#include "DBGridView.h"
+#include "client/framework/DBGridModel.h"
+#include "client/framework/DBGridView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

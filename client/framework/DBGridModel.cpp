@@ -1,8 +1,8 @@
-#include "DBGridModel.h"
+#include "client/framework/DBGridModel.h"
 
-#include "DBQuery.h"
-#include "DateNumber.h"
-#include "Prompts.h"
+#include "client/data/DBQuery.h"
+#include "client/ui/prompts/Prompts.h"
+#include "protocol/DateNumber.h"
 
 #include <QDateTime>
 #include <algorithm>

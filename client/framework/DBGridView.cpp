@@ -1,6 +1,6 @@
-#include "DBGridView.h"
+#include "client/framework/DBGridView.h"
 
-#include "DBGridModel.h"
+#include "client/framework/DBGridModel.h"
 
 #include <QDateEdit>
 #include <QHeaderView>

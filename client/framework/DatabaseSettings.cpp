@@ -1,6 +1,6 @@
-#include "DatabaseSettings.h"
+#include "client/framework/DatabaseSettings.h"
 
-#include "SettingsSection.h"
+#include "client/framework/SettingsSection.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "DispatchSettings.h"
+#include "client/framework/DispatchSettings.h"
 
-#include "SettingsSection.h"
+#include "client/framework/SettingsSection.h"
 
 using namespace Qt::Literals::StringLiterals;
 

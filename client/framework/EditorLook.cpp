@@ -1,4 +1,4 @@
-#include "EditorLook.h"
+#include "client/framework/EditorLook.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -1,6 +1,6 @@
-#include "FilterSettings.h"
+#include "client/framework/FilterSettings.h"
 
-#include "SettingsSection.h"
+#include "client/framework/SettingsSection.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,10 +1,10 @@
-#include "GenericMDIChildForm.h"
+#include "client/framework/GenericMDIChildForm.h"
 
-#include "BaseFrame.h"
-#include "DBQueryError.h"
-#include "EditorLook.h"
-#include "MainShellApi.h"
-#include "Prompts.h"
+#include "client/data/DBQueryError.h"
+#include "client/framework/BaseFrame.h"
+#include "client/framework/EditorLook.h"
+#include "client/framework/MainShellApi.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

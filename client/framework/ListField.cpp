@@ -1,4 +1,4 @@
-#include "ListField.h"
+#include "client/framework/ListField.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "ListFunctions.h"
+#include "client/framework/ListFunctions.h"
 
-#include "DBQuery.h"
-#include "ListField.h"
+#include "client/data/DBQuery.h"
+#include "client/framework/ListField.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

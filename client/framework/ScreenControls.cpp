@@ -1,4 +1,4 @@
-#include "ScreenControls.h"
+#include "client/framework/ScreenControls.h"
 
 #include <QComboBox>
 

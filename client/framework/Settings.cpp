@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "client/framework/Settings.h"
 
-#include "SettingsFormat.h"
+#include "client/framework/SettingsFormat.h"
 
 #include <QSettings>
 #include <QStandardPaths>

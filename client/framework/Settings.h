@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AccountingSettings.h"
-#include "DatabaseSettings.h"
-#include "DispatchSettings.h"
-#include "FilterSettings.h"
-#include "SettingsSection.h"
+#include "client/framework/AccountingSettings.h"
+#include "client/framework/DatabaseSettings.h"
+#include "client/framework/DispatchSettings.h"
+#include "client/framework/FilterSettings.h"
+#include "client/framework/SettingsSection.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "SettingsFormat.h"
+#include "client/framework/SettingsFormat.h"
 
-#include "Settings.h"
+#include "client/framework/Settings.h"
 
 #include <QHash>
 #include <QIODevice>

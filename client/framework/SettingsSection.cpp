@@ -1,4 +1,4 @@
-#include "SettingsSection.h"
+#include "client/framework/SettingsSection.h"
 
 #include <QSettings>
 #include <algorithm>

@@ -1,12 +1,12 @@
-#include "BaseInvoiceReport.h"
+#include "client/invoicing/BaseInvoiceReport.h"
 
-#include "DBQueryError.h"
-#include "DBQuery.h"
-#include "QueryReportData.h"
-#include "ReportEngine.h"
-#include "ReportOutput.h"
-#include "ReportPainter.h"
-#include "SqlQuote.h"
+#include "client/data/DBQuery.h"
+#include "client/data/DBQueryError.h"
+#include "client/data/SqlQuote.h"
+#include "client/invoicing/QueryReportData.h"
+#include "client/report/ReportEngine.h"
+#include "client/report/ReportOutput.h"
+#include "client/report/ReportPainter.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BaseInvoiceReportForm.h"
-#include "FirmSettings.h"
-#include "ReportDocument.h"
+#include "client/invoicing/BaseInvoiceReportForm.h"
+#include "client/invoicing/FirmSettings.h"
+#include "client/report/ReportDocument.h"
 
 #include <QDate>
 #include <QStringList>

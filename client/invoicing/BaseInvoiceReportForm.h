@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportLayout.h"
+#include "client/report/ReportLayout.h"
 
 class TDBQuery;
 

@@ -1,6 +1,6 @@
-#include "CustomerInvoiceReport.h"
+#include "client/invoicing/CustomerInvoiceReport.h"
 
-#include "CustomerInvoiceReportForm.h"
+#include "client/invoicing/CustomerInvoiceReportForm.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseInvoiceReport.h"
+#include "client/invoicing/BaseInvoiceReport.h"
 
 // Tax invoices to customers for the jobs charged on them.
 class TCustomerInvoiceReport : public TBaseInvoiceReport {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseInvoiceReportForm.h"
-#include "DBQuery.h"
+#include "client/data/DBQuery.h"
+#include "client/invoicing/BaseInvoiceReportForm.h"
 
 class TFirmSettings;
 

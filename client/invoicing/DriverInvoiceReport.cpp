@@ -1,6 +1,6 @@
-#include "DriverInvoiceReport.h"
+#include "client/invoicing/DriverInvoiceReport.h"
 
-#include "DriverInvoiceReportForm.h"
+#include "client/invoicing/DriverInvoiceReportForm.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseInvoiceReport.h"
+#include "client/invoicing/BaseInvoiceReport.h"
 
 // Tax invoices in drivers' names ("Pay:") for the redemptions of their jobs.
 class TDriverInvoiceReport : public TBaseInvoiceReport {

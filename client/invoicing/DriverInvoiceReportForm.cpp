@@ -1,7 +1,7 @@
-#include "DriverInvoiceReportForm.h"
+#include "client/invoicing/DriverInvoiceReportForm.h"
 
-#include "FirmSettings.h"
-#include "InvoiceLayoutParts.h"
+#include "client/invoicing/FirmSettings.h"
+#include "client/invoicing/InvoiceLayoutParts.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace InvoiceLayoutParts;

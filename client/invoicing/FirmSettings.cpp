@@ -1,6 +1,6 @@
-#include "FirmSettings.h"
+#include "client/invoicing/FirmSettings.h"
 
-#include "SettingsSection.h"
+#include "client/framework/SettingsSection.h"
 
 #include <QPainter>
 #include <QPainterPath>

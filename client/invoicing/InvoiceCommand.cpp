@@ -1,10 +1,10 @@
-#include "InvoiceCommand.h"
+#include "client/invoicing/InvoiceCommand.h"
 
-#include "CustomerInvoiceReport.h"
-#include "DBConnection.h"
-#include "DBQueryError.h"
-#include "DBQuery.h"
-#include "DriverInvoiceReport.h"
+#include "client/data/DBConnection.h"
+#include "client/data/DBQuery.h"
+#include "client/data/DBQueryError.h"
+#include "client/invoicing/CustomerInvoiceReport.h"
+#include "client/invoicing/DriverInvoiceReport.h"
 
 #include <QEventLoop>
 #include <QTextStream>

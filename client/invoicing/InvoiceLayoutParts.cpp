@@ -1,6 +1,6 @@
-#include "InvoiceLayoutParts.h"
+#include "client/invoicing/InvoiceLayoutParts.h"
 
-#include "FirmSettings.h"
+#include "client/invoicing/FirmSettings.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "QueryReportData.h"
+#include "client/invoicing/QueryReportData.h"
 
-#include "DBQuery.h"
-#include "DateNumber.h"
+#include "client/data/DBQuery.h"
+#include "protocol/DateNumber.h"
 
 int TQueryReportData::RowCount() const
 {

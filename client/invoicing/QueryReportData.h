@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportData.h"
+#include "client/report/ReportData.h"
 
 class TDBQuery;
 

@@ -1,11 +1,11 @@
-#include "BaseJob.h"
+#include "client/jobs/BaseJob.h"
 
-#include "BusyScope.h"
-#include "ColumnMap.h"
-#include "DBQueryError.h"
-#include "DateNumber.h"
-#include "SqlQuote.h"
-#include "TimeOfDay.h"
+#include "client/data/DBQueryError.h"
+#include "client/data/SqlQuote.h"
+#include "client/data/user/BusyScope.h"
+#include "client/jobs/TimeOfDay.h"
+#include "client/people/ColumnMap.h"
+#include "protocol/DateNumber.h"
 
 #include <QAbstractItemModel>
 #include <QDate>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BaseCustomer.h"
-#include "BaseDriver.h"
-#include "Generic.h"
-#include "JobOrientation.h"
-#include "RateException.h"
-#include "RateRule.h"
+#include "client/data/Generic.h"
+#include "client/jobs/JobOrientation.h"
+#include "client/jobs/RateException.h"
+#include "client/jobs/RateRule.h"
+#include "client/people/BaseCustomer.h"
+#include "client/people/BaseDriver.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 // The charge calculation of a job: zones, time frame, bill factor, the customer's exceptions
 // and the surcharges.
-#include "BaseJob.h"
+#include "client/jobs/BaseJob.h"
 
-#include "SqlQuote.h"
-#include "UserPrompts.h"
-#include "ZonePicker.h"
+#include "client/data/SqlQuote.h"
+#include "client/data/user/UserPrompts.h"
+#include "client/jobs/ZonePicker.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "BaseRegularJob.h"
+#include "client/jobs/BaseRegularJob.h"
 
-#include "ColumnMap.h"
-#include "TimeOfDay.h"
+#include "client/jobs/TimeOfDay.h"
+#include "client/people/ColumnMap.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseJob.h"
+#include "client/jobs/BaseJob.h"
 
 // A standing booking: a row of DispatchesRegular keyed by RegularID (held in JobRef). Only
 // the route, the customer, the contacts, the time frame, the zone count, TimeIn and the

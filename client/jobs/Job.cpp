@@ -1,7 +1,7 @@
-#include "Job.h"
+#include "client/jobs/Job.h"
 
-#include "DateNumber.h"
-#include "MainData.h"
+#include "client/data/MainData.h"
+#include "protocol/DateNumber.h"
 
 using namespace Qt::Literals::StringLiterals;
 

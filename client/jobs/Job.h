@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseJob.h"
+#include "client/jobs/BaseJob.h"
 
 class IJobScreen;
 class TMainData;

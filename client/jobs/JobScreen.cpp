@@ -1,8 +1,8 @@
 // How a job is shown on, and read back from, the call logging screen.
-#include "JobScreen.h"
-#include "DateNumber.h"
-#include "Job.h"
-#include "TimeOfDay.h"
+#include "client/jobs/JobScreen.h"
+#include "client/jobs/Job.h"
+#include "client/jobs/TimeOfDay.h"
+#include "protocol/DateNumber.h"
 
 namespace {
 

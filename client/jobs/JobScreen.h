@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BookingScreen.h"
+#include "client/jobs/BookingScreen.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "RateRule.h"
+#include "client/jobs/RateRule.h"
 
 using namespace Qt::Literals::StringLiterals;
 

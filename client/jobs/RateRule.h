@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RateException.h"
+#include "client/jobs/RateException.h"
 
 #include <QString>
 #include <array>

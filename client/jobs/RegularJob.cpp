@@ -1,9 +1,9 @@
-#include "RegularJob.h"
+#include "client/jobs/RegularJob.h"
 
-#include "DateNumber.h"
-#include "MainData.h"
-#include "RegularJobScreen.h"
-#include "TimeOfDay.h"
+#include "client/data/MainData.h"
+#include "client/jobs/RegularJobScreen.h"
+#include "client/jobs/TimeOfDay.h"
+#include "protocol/DateNumber.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseRegularJob.h"
+#include "client/jobs/BaseRegularJob.h"
 
 #include <QTime>
 

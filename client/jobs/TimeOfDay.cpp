@@ -1,7 +1,7 @@
-#include "TimeOfDay.h"
+#include "client/jobs/TimeOfDay.h"
 
-#include "DBQuery.h"
-#include "DateNumber.h"
+#include "client/data/DBQuery.h"
+#include "protocol/DateNumber.h"
 
 #include <QLocale>
 #include <QTime>

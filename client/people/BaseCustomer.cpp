@@ -1,6 +1,6 @@
-#include "BaseCustomer.h"
+#include "client/people/BaseCustomer.h"
 
-#include "ColumnMap.h"
+#include "client/people/ColumnMap.h"
 
 using namespace Qt::Literals::StringLiterals;
 

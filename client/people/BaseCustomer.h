@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Person.h"
+#include "client/people/Person.h"
 
 // A customer's row of the table Customer: contact and address details and its own rates.
 class TBaseCustomer : public TPerson {

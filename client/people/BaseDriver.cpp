@@ -1,6 +1,6 @@
-#include "BaseDriver.h"
+#include "client/people/BaseDriver.h"
 
-#include "ColumnMap.h"
+#include "client/people/ColumnMap.h"
 
 using namespace Qt::Literals::StringLiterals;
 

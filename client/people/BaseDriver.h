@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Person.h"
+#include "client/people/Person.h"
 
 // A driver's row of the table Driver.
 class TBaseDriver : public TPerson {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DBQuery.h"
+#include "client/data/DBQuery.h"
 
 #include <QString>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "Driver.h"
+#include "client/people/Driver.h"
 
-#include "BusyScope.h"
-#include "DriverInvoiceReport.h"
-#include "DriverScreen.h"
-#include "UserPrompts.h"
+#include "client/data/user/BusyScope.h"
+#include "client/data/user/UserPrompts.h"
+#include "client/invoicing/DriverInvoiceReport.h"
+#include "client/people/DriverScreen.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseDriver.h"
-#include "BaseInvoiceReport.h"
+#include "client/invoicing/BaseInvoiceReport.h"
+#include "client/people/BaseDriver.h"
 
 #include <memory>
 

@@ -1,14 +1,14 @@
-#include "DriverFrame.h"
+#include "client/people/DriverFrame.h"
 
-#include "DBGrid.h"
-#include "DBGridModel.h"
-#include "DBGridView.h"
-#include "DatabaseSettings.h"
-#include "Driver.h"
-#include "ListFunctions.h"
-#include "MainData.h"
-#include "ScreenControls.h"
-#include "Settings.h"
+#include "client/data/MainData.h"
+#include "client/framework/DBGrid.h"
+#include "client/framework/DBGridModel.h"
+#include "client/framework/DBGridView.h"
+#include "client/framework/DatabaseSettings.h"
+#include "client/framework/ListFunctions.h"
+#include "client/framework/ScreenControls.h"
+#include "client/framework/Settings.h"
+#include "client/people/Driver.h"
 
 #include <QApplication>
 #include <QCheckBox>

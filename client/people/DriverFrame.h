@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BaseDriver.h"
-#include "BaseFrame.h"
-#include "DriverScreen.h"
-#include "ReportOutputWindows.h"
+#include "client/framework/BaseFrame.h"
+#include "client/people/BaseDriver.h"
+#include "client/people/DriverScreen.h"
+#include "client/report/ReportOutputWindows.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordScreen.h"
+#include "client/data/RecordScreen.h"
 
 class TBaseDriver;
 

@@ -1,4 +1,4 @@
-#include "Person.h"
+#include "client/people/Person.h"
 
 TPerson::TPerson(TRecordContext context, const QString& table, const QString& keyField)
     : TGeneric(std::move(context))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Generic.h"
+#include "client/data/Generic.h"
 
 #include <QString>
 #include <functional>

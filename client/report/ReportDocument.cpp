@@ -1,4 +1,4 @@
-#include "ReportDocument.h"
+#include "client/report/ReportDocument.h"
 
 #include <algorithm>
 

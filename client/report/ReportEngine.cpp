@@ -1,7 +1,7 @@
-#include "ReportEngine.h"
+#include "client/report/ReportEngine.h"
 
-#include "ReportFormat.h"
-#include "ReportMetrics.h"
+#include "client/report/ReportFormat.h"
+#include "client/report/ReportMetrics.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ReportData.h"
-#include "ReportDocument.h"
-#include "ReportLayout.h"
+#include "client/report/ReportData.h"
+#include "client/report/ReportDocument.h"
+#include "client/report/ReportLayout.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "ReportFile.h"
+#include "client/report/ReportFile.h"
 
 #include <QDir>
 #include <QFile>

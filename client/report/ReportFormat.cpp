@@ -1,4 +1,4 @@
-#include "ReportFormat.h"
+#include "client/report/ReportFormat.h"
 
 #include <QDate>
 #include <QDateTime>

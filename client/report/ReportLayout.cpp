@@ -1,4 +1,4 @@
-#include "ReportLayout.h"
+#include "client/report/ReportLayout.h"
 
 QSizeF TReportLayout::PageSizeMm() const
 {

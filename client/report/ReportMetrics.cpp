@@ -1,4 +1,4 @@
-#include "ReportMetrics.h"
+#include "client/report/ReportMetrics.h"
 
 #include <QFontMetricsF>
 

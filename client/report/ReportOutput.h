@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportDocument.h"
+#include "client/report/ReportDocument.h"
 
 // Where a laid-out report goes besides a file: the preview window and the printer. The
 // program's implementation is TReportOutput; reports only see this.

@@ -1,9 +1,9 @@
-#include "ReportOutputWindows.h"
+#include "client/report/ReportOutputWindows.h"
 
-#include "Prompts.h"
-#include "ReportPainter.h"
-#include "ReportPreviewForm.h"
-#include "ReportViewer.h"
+#include "client/report/ReportPainter.h"
+#include "client/report/ReportPreviewForm.h"
+#include "client/report/ReportViewer.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

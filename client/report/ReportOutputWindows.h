@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportOutput.h"
+#include "client/report/ReportOutput.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "ReportPainter.h"
+#include "client/report/ReportPainter.h"
 
-#include "ReportMetrics.h"
+#include "client/report/ReportMetrics.h"
 
 #include <QFile>
 #include <QPageLayout>

@@ -1,8 +1,8 @@
-#include "ReportPreviewForm.h"
+#include "client/report/ReportPreviewForm.h"
 
-#include "Prompts.h"
-#include "ReportPainter.h"
-#include "ReportViewer.h"
+#include "client/report/ReportPainter.h"
+#include "client/report/ReportViewer.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QAction>
 #include <QActionGroup>

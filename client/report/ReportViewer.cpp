@@ -1,6 +1,6 @@
-#include "ReportViewer.h"
+#include "client/report/ReportViewer.h"
 
-#include "ReportPainter.h"
+#include "client/report/ReportPainter.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportDocument.h"
+#include "client/report/ReportDocument.h"
 
 #include <QAbstractScrollArea>
 

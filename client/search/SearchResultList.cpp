@@ -1,6 +1,6 @@
-#include "SearchResultList.h"
+#include "client/search/SearchResultList.h"
 
-#include "DBQuery.h"
+#include "client/data/DBQuery.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchResult.h"
+#include "client/search/SearchResult.h"
 
 #include <QDialog>
 #include <QList>

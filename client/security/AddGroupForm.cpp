@@ -1,6 +1,6 @@
-#include "AddGroupForm.h"
+#include "client/security/AddGroupForm.h"
 
-#include "DialogControls.h"
+#include "client/security/DialogControls.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
-#include "AddUserForm.h"
+#include "client/security/AddUserForm.h"
 
-#include "DialogControls.h"
+#include "client/security/DialogControls.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
-#include "AstaPermissions.h"
+#include "client/security/AstaPermissions.h"
 
-#include "DBQuery.h"
-#include "PermissionTree.h"
-#include "ServerCall.h"
+#include "client/data/DBQuery.h"
+#include "client/security/PermissionTree.h"
+#include "client/security/ServerCall.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Permissions.h"
-#include "Value.h"
+#include "client/security/Permissions.h"
+#include "protocol/Value.h"
 
 // The rights kept by the server's security module, asked for over the request dataset.
 class TAstaPermissions : public TPermissions {

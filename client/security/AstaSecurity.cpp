@@ -1,9 +1,9 @@
-#include "AstaSecurity.h"
+#include "client/security/AstaSecurity.h"
 
-#include "DBConnection.h"
-#include "Prompts.h"
-#include "ServerCall.h"
-#include "SqlQuote.h"
+#include "client/data/DBConnection.h"
+#include "client/data/SqlQuote.h"
+#include "client/security/ServerCall.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QListWidget>
 #include <QLocale>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AstaPermissions.h"
-#include "ConnectionList.h"
-#include "DBQuery.h"
-#include "Security.h"
+#include "client/data/DBQuery.h"
+#include "client/security/AstaPermissions.h"
+#include "client/security/ConnectionList.h"
+#include "client/security/Security.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "ChangePasswordForm.h"
+#include "client/security/ChangePasswordForm.h"
 
-#include "DialogControls.h"
+#include "client/security/DialogControls.h"
 
 #include <QFormLayout>
 #include <QFrame>

@@ -1,6 +1,6 @@
-#include "ConnectionList.h"
+#include "client/security/ConnectionList.h"
 
-#include "HostPort.h"
+#include "client/security/HostPort.h"
 
 #include <QFile>
 #include <QTextStream>

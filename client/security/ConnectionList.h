@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connection.h"
+#include "client/security/Connection.h"
 
 #include <QList>
 #include <QStringList>

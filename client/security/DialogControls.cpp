@@ -1,4 +1,4 @@
-#include "DialogControls.h"
+#include "client/security/DialogControls.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

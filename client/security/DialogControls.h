@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DBQueryError.h"
-#include "Named.h"
-#include "Prompts.h"
+#include "client/data/DBQueryError.h"
+#include "client/ui/prompts/Named.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "DragListBox.h"
+#include "client/security/DragListBox.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,4 +1,4 @@
-#include "HostPort.h"
+#include "client/security/HostPort.h"
 
 void SplitHostPort(QString* text, QString* port)
 {

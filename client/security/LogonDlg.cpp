@@ -1,6 +1,6 @@
-#include "LogonDlg.h"
+#include "client/security/LogonDlg.h"
 
-#include "Named.h"
+#include "client/ui/prompts/Named.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "NameComboBox.h"
+#include "client/security/NameComboBox.h"
 
 #include <QLineEdit>
 #include <QValidator>

@@ -1,6 +1,6 @@
-#include "PermissionObjects.h"
+#include "client/security/PermissionObjects.h"
 
-#include "Security.h"
+#include "client/security/Security.h"
 
 namespace {
 

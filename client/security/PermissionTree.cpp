@@ -1,4 +1,4 @@
-#include "PermissionTree.h"
+#include "client/security/PermissionTree.h"
 
 #include <QTreeWidget>
 

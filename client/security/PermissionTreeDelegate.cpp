@@ -1,4 +1,4 @@
-#include "PermissionTreeDelegate.h"
+#include "client/security/PermissionTreeDelegate.h"
 
 TPermissionTreeDelegate::TPermissionTreeDelegate(TCanEdit canEdit, QObject* parent)
     : QStyledItemDelegate(parent)

@@ -1,6 +1,6 @@
-#include "Permissions.h"
+#include "client/security/Permissions.h"
 
-#include "PermissionTree.h"
+#include "client/security/PermissionTree.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>

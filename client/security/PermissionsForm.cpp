@@ -1,9 +1,9 @@
-#include "PermissionsForm.h"
+#include "client/security/PermissionsForm.h"
 
-#include "DialogControls.h"
-#include "PermissionTree.h"
-#include "PermissionTreeDelegate.h"
-#include "Security.h"
+#include "client/security/DialogControls.h"
+#include "client/security/PermissionTree.h"
+#include "client/security/PermissionTreeDelegate.h"
+#include "client/security/Security.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

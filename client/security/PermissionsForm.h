@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Permissions.h"
+#include "client/security/Permissions.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "Security.h"
+#include "client/security/Security.h"
 
-#include "LogonDlg.h"
-#include "Prompts.h"
+#include "client/security/LogonDlg.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PermissionItem.h"
+#include "client/security/PermissionItem.h"
 
 #include <QList>
 #include <QObject>

@@ -1,14 +1,14 @@
 // The dialogs the security component runs for the main window and for its own dialogs.
 
-#include "AddGroupForm.h"
-#include "AddUserForm.h"
-#include "ChangePasswordForm.h"
-#include "DialogControls.h"
-#include "NameComboBox.h"
-#include "PermissionsForm.h"
-#include "Security.h"
-#include "UserAndGroupAccountsForm.h"
-#include "WhosOnForm.h"
+#include "client/security/AddGroupForm.h"
+#include "client/security/AddUserForm.h"
+#include "client/security/ChangePasswordForm.h"
+#include "client/security/DialogControls.h"
+#include "client/security/NameComboBox.h"
+#include "client/security/PermissionsForm.h"
+#include "client/security/Security.h"
+#include "client/security/UserAndGroupAccountsForm.h"
+#include "client/security/WhosOnForm.h"
 
 #include <QFrame>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "ServerCall.h"
+#include "client/security/ServerCall.h"
 
-#include "DBQuery.h"
+#include "client/data/DBQuery.h"
 
 void OpenServerMethod(TDBQuery& request, const QString& method, const QList<TValue>& inputs)
 {

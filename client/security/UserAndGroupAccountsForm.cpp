@@ -1,9 +1,9 @@
-#include "UserAndGroupAccountsForm.h"
+#include "client/security/UserAndGroupAccountsForm.h"
 
-#include "DialogControls.h"
-#include "DragListBox.h"
-#include "NameComboBox.h"
-#include "Security.h"
+#include "client/security/DialogControls.h"
+#include "client/security/DragListBox.h"
+#include "client/security/NameComboBox.h"
+#include "client/security/Security.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

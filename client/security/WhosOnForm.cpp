@@ -1,7 +1,7 @@
-#include "WhosOnForm.h"
+#include "client/security/WhosOnForm.h"
 
-#include "DialogControls.h"
-#include "Security.h"
+#include "client/security/DialogControls.h"
+#include "client/security/Security.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
-#include "About.h"
+#include "client/shell/About.h"
 
-#include "Named.h"
-#include "VersionInfo.h"
+#include "client/shell/VersionInfo.h"
+#include "client/ui/prompts/Named.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "ButtonBar.h"
+#include "client/shell/ButtonBar.h"
 
 #include <QPushButton>
 #include <QToolButton>

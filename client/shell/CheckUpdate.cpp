@@ -1,10 +1,10 @@
-#include "CheckUpdate.h"
+#include "client/shell/CheckUpdate.h"
 
-#include "Prompts.h"
-#include "Settings.h"
-#include "UpdateDownload.h"
-#include "UpdateInfoViewer.h"
-#include "VersionInfo.h"
+#include "client/framework/Settings.h"
+#include "client/shell/UpdateDownload.h"
+#include "client/shell/UpdateInfoViewer.h"
+#include "client/shell/VersionInfo.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateInfo.h"
+#include "client/shell/UpdateInfo.h"
 
 #include <QDialog>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
-#include "ColourPicker.h"
+#include "client/shell/ColourPicker.h"
 
-#include "Prompts.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QColorDialog>
 #include <QPainter>

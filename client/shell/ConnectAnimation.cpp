@@ -1,4 +1,4 @@
-#include "ConnectAnimation.h"
+#include "client/shell/ConnectAnimation.h"
 
 #include <QPainter>
 #include <QPainterPath>

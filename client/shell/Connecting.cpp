@@ -1,6 +1,6 @@
-#include "Connecting.h"
+#include "client/shell/Connecting.h"
 
-#include "ConnectAnimation.h"
+#include "client/shell/ConnectAnimation.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

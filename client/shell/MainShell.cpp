@@ -1,14 +1,14 @@
-#include "MainShell.h"
+#include "client/shell/MainShell.h"
 
-#include "ButtonBar.h"
-#include "Connecting.h"
-#include "DBQueryError.h"
-#include "GenericMDIChildForm.h"
-#include "Icons.h"
-#include "MainData.h"
-#include "PermissionObjects.h"
-#include "Prompts.h"
-#include "StatusPanel.h"
+#include "client/data/DBQueryError.h"
+#include "client/data/MainData.h"
+#include "client/framework/GenericMDIChildForm.h"
+#include "client/security/PermissionObjects.h"
+#include "client/shell/ButtonBar.h"
+#include "client/shell/Connecting.h"
+#include "client/shell/Icons.h"
+#include "client/shell/StatusPanel.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

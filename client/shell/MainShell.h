@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AstaSecurity.h"
-#include "ConnectionHost.h"
-#include "MainShellApi.h"
-#include "Settings.h"
+#include "client/data/ConnectionHost.h"
+#include "client/framework/MainShellApi.h"
+#include "client/framework/Settings.h"
+#include "client/security/AstaSecurity.h"
 
 #include <QMainWindow>
 #include <QPointer>

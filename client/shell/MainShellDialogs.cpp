@@ -1,10 +1,10 @@
 // The main window's own dialogs: options, about and the update check.
 
-#include "About.h"
-#include "CheckUpdate.h"
-#include "MainShell.h"
-#include "Options.h"
-#include "Prompts.h"
+#include "client/shell/About.h"
+#include "client/shell/CheckUpdate.h"
+#include "client/shell/MainShell.h"
+#include "client/shell/Options.h"
+#include "client/ui/prompts/Prompts.h"
 
 void TMainShell::ShowOptions()
 {

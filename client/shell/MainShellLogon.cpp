@@ -1,12 +1,12 @@
 // The main window's part in the connect-and-logon sequence and what follows a verified logon.
 
-#include "Connecting.h"
-#include "DBQueryError.h"
-#include "HostPort.h"
-#include "MainData.h"
-#include "MainShell.h"
-#include "Prompts.h"
-#include "SqlQuote.h"
+#include "client/data/DBQueryError.h"
+#include "client/data/MainData.h"
+#include "client/data/SqlQuote.h"
+#include "client/security/HostPort.h"
+#include "client/shell/Connecting.h"
+#include "client/shell/MainShell.h"
+#include "client/ui/prompts/Prompts.h"
 
 using namespace Qt::Literals::StringLiterals;
 

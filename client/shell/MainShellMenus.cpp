@@ -1,6 +1,6 @@
 // The menu bar of the main window.
 
-#include "MainShell.h"
+#include "client/shell/MainShell.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -1,10 +1,10 @@
-#include "Options.h"
+#include "client/shell/Options.h"
 
-#include "BgrColour.h"
-#include "ColourPicker.h"
-#include "Named.h"
-#include "Prompts.h"
-#include "Settings.h"
+#include "client/framework/BgrColour.h"
+#include "client/framework/Settings.h"
+#include "client/shell/ColourPicker.h"
+#include "client/ui/prompts/Named.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

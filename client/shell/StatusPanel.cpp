@@ -1,4 +1,4 @@
-#include "StatusPanel.h"
+#include "client/shell/StatusPanel.h"
 
 #include <QPainter>
 

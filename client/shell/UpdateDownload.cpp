@@ -1,4 +1,4 @@
-#include "UpdateDownload.h"
+#include "client/shell/UpdateDownload.h"
 
 #include <QCryptographicHash>
 #include <QFile>

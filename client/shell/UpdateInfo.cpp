@@ -1,4 +1,4 @@
-#include "UpdateInfo.h"
+#include "client/shell/UpdateInfo.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "UpdateInfoViewer.h"
+#include "client/shell/UpdateInfoViewer.h"
 
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
-#include "VersionInfo.h"
+#include "client/shell/VersionInfo.h"
 
-#include "FileVersion.h"
+#include "client/shell/FileVersion.h"
 
 using namespace Qt::Literals::StringLiterals;
 

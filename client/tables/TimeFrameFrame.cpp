@@ -1,8 +1,8 @@
-#include "TimeFrameFrame.h"
+#include "client/tables/TimeFrameFrame.h"
 
-#include "DBGrid.h"
-#include "DBGridModel.h"
-#include "MainData.h"
+#include "client/data/MainData.h"
+#include "client/framework/DBGrid.h"
+#include "client/framework/DBGridModel.h"
 
 #include <QHBoxLayout>
 #include <QSplitter>

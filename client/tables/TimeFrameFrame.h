@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseFrame.h"
+#include "client/framework/BaseFrame.h"
 
 class QSplitter;
 class TDBGrid;

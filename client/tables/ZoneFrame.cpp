@@ -1,12 +1,12 @@
-#include "ZoneFrame.h"
+#include "client/tables/ZoneFrame.h"
 
-#include "BusyCursor.h"
-#include "DBGrid.h"
-#include "DBGridModel.h"
-#include "DBGridView.h"
-#include "EditorLook.h"
-#include "MainData.h"
-#include "Prompts.h"
+#include "client/data/MainData.h"
+#include "client/framework/DBGrid.h"
+#include "client/framework/DBGridModel.h"
+#include "client/framework/DBGridView.h"
+#include "client/framework/EditorLook.h"
+#include "client/ui/prompts/BusyCursor.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseFrame.h"
-#include "ZoneList.h"
+#include "client/framework/BaseFrame.h"
+#include "client/tables/ZoneList.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ZoneList.h"
+#include "client/tables/ZoneList.h"
 
 int TZoneList::Find(int origin, int destination) const
 {

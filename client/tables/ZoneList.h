@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZoneEntry.h"
+#include "client/tables/ZoneEntry.h"
 
 #include <QList>
 

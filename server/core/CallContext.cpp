@@ -1,7 +1,7 @@
-#include "CallContext.h"
+#include "server/core/CallContext.h"
 
-#include "DbError.h"
-#include "Server.h"
+#include "server/core/Server.h"
+#include "server/db/DbError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,14 +1,15 @@
-#include "ClientSession.h"
+#include "server/core/ClientSession.h"
 
-#include "CallContext.h"
-#include "DbError.h"
-#include "LogonThrottle.h"
-#include "Messages.h"
-#include "Schema.h"
-#include "Server.h"
-#include "ServerLog.h"
-#include "SqlRunner.h"
-#include "StatementClock.h"
+#include "protocol/Messages.h"
+#include "server/core/CallContext.h"
+#include "server/core/LogonThrottle.h"
+#include "server/core/Server.h"
+#include "server/core/ServerLog.h"
+#include "server/core/SqlRunner.h"
+#include "server/core/StatementClock.h"
+#include "server/core/TableRights.h"
+#include "server/db/DbError.h"
+#include "server/schema/Schema.h"
 
 #include <QCborArray>
 #include <QTcpSocket>
@@ -334,6 +335,8 @@ void TClientSession::Coded(qint64 id, const QCborMap& request)
     coded.HasParams = request.contains(Msg::Params);
     coded.Params = ReadParams(request);
     coded.Reply = request.value(Msg::Reply).toBool();
+    if (const QString refusal = TableRights::CodedRefusal(FRights, coded.Code); !refusal.isEmpty())
+        throw TDbError(refusal);
     const TCodedHandler* handler = FServer.Registry().FindCoded(coded.Code);
     if (!handler) {
         ServerLog::Warning(

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Frame.h"
-#include "ResultSet.h"
-#include "SessionRights.h"
+#include "protocol/Frame.h"
+#include "protocol/ResultSet.h"
+#include "server/core/SessionRights.h"
 
 #include <QCborMap>
 #include <QDateTime>

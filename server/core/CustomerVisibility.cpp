@@ -1,8 +1,8 @@
-#include "CustomerVisibility.h"
+#include "server/core/CustomerVisibility.h"
 
-#include "Database.h"
-#include "DbError.h"
-#include "Statement.h"
+#include "server/db/Database.h"
+#include "server/db/DbError.h"
+#include "server/db/Statement.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "LogonThrottle.h"
+#include "server/core/LogonThrottle.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ModuleRegistry.h"
+#include "server/core/ModuleRegistry.h"
 
 void TModuleRegistry::AddMethod(const QString& module, const QString& method,
                                 TMethodHandler handler)

@@ -1,7 +1,7 @@
-#include "SecurityStore.h"
+#include "server/core/SecurityStore.h"
 
-#include "Database.h"
-#include "Statement.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,10 +1,10 @@
-#include "SecurityTables.h"
+#include "server/core/SecurityTables.h"
 
-#include "CustomerVisibility.h"
-#include "Database.h"
-#include "SessionRights.h"
-#include "StatementKinds.h"
-#include "TableRights.h"
+#include "server/core/CustomerVisibility.h"
+#include "server/core/SessionRights.h"
+#include "server/core/StatementKinds.h"
+#include "server/core/TableRights.h"
+#include "server/db/Database.h"
 
 #include <QStringList>
 #include <sqlite3.h>

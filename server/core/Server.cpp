@@ -1,14 +1,14 @@
-#include "Server.h"
+#include "server/core/Server.h"
 
-#include "ClientSession.h"
-#include "CustomerVisibility.h"
-#include "DbError.h"
-#include "DemoData.h"
-#include "JetTranslator.h"
-#include "PasswordHash.h"
-#include "Schema.h"
-#include "ServerLog.h"
-#include "Statement.h"
+#include "server/core/ClientSession.h"
+#include "server/core/CustomerVisibility.h"
+#include "server/core/ServerLog.h"
+#include "server/db/DbError.h"
+#include "server/db/PasswordHash.h"
+#include "server/db/Statement.h"
+#include "server/jet/JetTranslator.h"
+#include "server/schema/DemoData.h"
+#include "server/schema/Schema.h"
 
 #include <QDate>
 #include <QTcpServer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Database.h"
-#include "LogonThrottle.h"
-#include "ModuleRegistry.h"
-#include "ServerConfig.h"
+#include "server/core/LogonThrottle.h"
+#include "server/core/ModuleRegistry.h"
+#include "server/core/ServerConfig.h"
+#include "server/db/Database.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "ServerConfig.h"
+#include "server/core/ServerConfig.h"
 
 #include <QProcessEnvironment>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Frame.h"
-#include "LogonThrottle.h"
+#include "protocol/Frame.h"
+#include "server/core/LogonThrottle.h"
 
 #include <QHostAddress>
 #include <QString>

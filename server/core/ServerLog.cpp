@@ -1,4 +1,4 @@
-#include "ServerLog.h"
+#include "server/core/ServerLog.h"
 
 #include <QDateTime>
 #include <cstdio>

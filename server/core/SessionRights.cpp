@@ -1,10 +1,10 @@
-#include "SessionRights.h"
+#include "server/core/SessionRights.h"
 
-#include "Database.h"
-#include "Schema.h"
-#include "SecurityStore.h"
-#include "Statement.h"
-#include "TableRights.h"
+#include "server/core/SecurityStore.h"
+#include "server/core/TableRights.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "server/schema/Schema.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,13 +1,13 @@
-#include "SqlRunner.h"
+#include "server/core/SqlRunner.h"
 
-#include "CustomerVisibility.h"
-#include "Database.h"
-#include "DbError.h"
-#include "JetTranslator.h"
-#include "SecurityTables.h"
-#include "SessionRights.h"
-#include "Statement.h"
-#include "StatementKinds.h"
+#include "server/core/CustomerVisibility.h"
+#include "server/core/SecurityTables.h"
+#include "server/core/SessionRights.h"
+#include "server/core/StatementKinds.h"
+#include "server/db/Database.h"
+#include "server/db/DbError.h"
+#include "server/db/Statement.h"
+#include "server/jet/JetTranslator.h"
 
 #include <QHash>
 #include <memory>

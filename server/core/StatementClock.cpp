@@ -1,6 +1,6 @@
-#include "StatementClock.h"
+#include "server/core/StatementClock.h"
 
-#include "Database.h"
+#include "server/db/Database.h"
 
 #include <csignal>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "StatementKinds.h"
+#include "server/core/StatementKinds.h"
 
 #include <QStringList>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
-#include "TableRights.h"
+#include "server/core/TableRights.h"
 
-#include "SessionRights.h"
+#include "server/core/SessionRights.h"
 
 #include <QList>
 #include <QStringList>
@@ -109,6 +109,26 @@ QString ReadRefusal(const TSessionRights& rights, const QString& table)
                 return {};
         return u"You do not have the right to read rows of %1."_s.arg(table);
     }
+    return {};
+}
+
+QString CodedRefusal(const TSessionRights& rights, int code)
+{
+    struct TCodedRight {
+        int Code;
+        int ItemId;
+        const char16_t* What;
+    };
+    // The batch work of the dispatch board and the invoice screen, allowed by Edit on their
+    // objects; the restart checks its own password.
+    static const TCodedRight coded[] = {
+        {1001, 9, u"generate customer invoices"},   {1004, 2, u"archive jobs"},
+        {1005, 10, u"generate driver invoices"},    {1007, 2, u"dispatch jobs"},
+        {1009, 2, u"switch automatic dispatching"},
+    };
+    for (const TCodedRight& entry : coded)
+        if (entry.Code == code && !rights.Has(entry.ItemId, Edit))
+            return u"You do not have the right to %1."_s.arg(QString::fromUtf16(entry.What));
     return {};
 }
 

@@ -25,4 +25,7 @@ QString WriteRefusal(const TSessionRights& rights, TWrite write, const QString& 
 // The refusal of reading the table, or empty when the rights allow it.
 QString ReadRefusal(const TSessionRights& rights, const QString& table);
 
+// The refusal of a coded message whose batch work needs a right the user lacks, or empty.
+QString CodedRefusal(const TSessionRights& rights, int code);
+
 } // namespace TableRights

@@ -1,6 +1,6 @@
-#include "Database.h"
+#include "server/db/Database.h"
 
-#include "DbError.h"
+#include "server/db/DbError.h"
 
 #include <sqlite3.h>
 

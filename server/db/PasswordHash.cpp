@@ -1,4 +1,4 @@
-#include "PasswordHash.h"
+#include "server/db/PasswordHash.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>

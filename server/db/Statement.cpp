@@ -1,7 +1,7 @@
-#include "Statement.h"
+#include "server/db/Statement.h"
 
-#include "Database.h"
-#include "DbError.h"
+#include "server/db/Database.h"
+#include "server/db/DbError.h"
 
 #include <QCborStreamWriter>
 #include <QRegularExpression>

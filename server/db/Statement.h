@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ResultSet.h"
-#include "Value.h"
+#include "protocol/ResultSet.h"
+#include "protocol/Value.h"
 
 #include <QString>
 

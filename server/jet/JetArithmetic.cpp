@@ -1,4 +1,4 @@
-#include "JetArithmetic.h"
+#include "server/jet/JetArithmetic.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "JetColumns.h"
+#include "server/jet/JetColumns.h"
 
 #include <algorithm>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
-#include "JetDate.h"
+#include "server/jet/JetDate.h"
 
-#include "DateNumber.h"
-#include "JetError.h"
+#include "protocol/DateNumber.h"
+#include "server/jet/JetError.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "JetEmitter.h"
+#include "server/jet/JetEmitter.h"
 
-#include "JetArithmetic.h"
+#include "server/jet/JetArithmetic.h"
 
 using namespace Qt::Literals::StringLiterals;
 

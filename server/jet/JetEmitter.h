@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JetNode.h"
+#include "server/jet/JetNode.h"
 
 // Writes prepared nodes out as SQLite text. Within each expression Jet's & becomes a
 // jet_cat() call over its operands (& binds below arithmetic, above comparisons), and

@@ -1,8 +1,8 @@
-#include "JetFunctions.h"
+#include "server/jet/JetFunctions.h"
 
-#include "DateNumber.h"
-#include "JetDate.h"
-#include "JetError.h"
+#include "protocol/DateNumber.h"
+#include "server/jet/JetDate.h"
+#include "server/jet/JetError.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JetToken.h"
+#include "server/jet/JetToken.h"
 
 // A token, or a parenthesised group with its contents.
 struct TJetNode {

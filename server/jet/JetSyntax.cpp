@@ -1,6 +1,6 @@
-#include "JetSyntax.h"
+#include "server/jet/JetSyntax.h"
 
-#include "JetError.h"
+#include "server/jet/JetError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

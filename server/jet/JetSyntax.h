@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JetNode.h"
+#include "server/jet/JetNode.h"
 
 // Jet SQL read into tokens and parenthesised groups. Throws TJetError on an unterminated
 // string, name or date, and on unbalanced parentheses.

@@ -1,4 +1,4 @@
-#include "JetTables.h"
+#include "server/jet/JetTables.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JetNode.h"
+#include "server/jet/JetNode.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "JetTranslator.h"
+#include "server/jet/JetTranslator.h"
 
-#include "JetDate.h"
-#include "JetEmitter.h"
-#include "JetSyntax.h"
-#include "JetTables.h"
+#include "server/jet/JetDate.h"
+#include "server/jet/JetEmitter.h"
+#include "server/jet/JetSyntax.h"
+#include "server/jet/JetTables.h"
 
 using namespace Qt::Literals::StringLiterals;
 

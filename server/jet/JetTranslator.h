@@ -1,8 +1,8 @@
 #pragma once
 
-#include "JetColumns.h"
-#include "JetError.h"
-#include "JetFunctions.h"
+#include "server/jet/JetColumns.h"
+#include "server/jet/JetError.h"
+#include "server/jet/JetFunctions.h"
 
 #include <QHash>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "CodedMessages.h"
+#include "server/modules/CodedMessages.h"
 
-#include "CallContext.h"
-#include "ClientSession.h"
-#include "DateNumber.h"
-#include "DbError.h"
-#include "JobDispatch.h"
-#include "Server.h"
-#include "ServerLog.h"
+#include "protocol/DateNumber.h"
+#include "server/core/CallContext.h"
+#include "server/core/ClientSession.h"
+#include "server/core/Server.h"
+#include "server/core/ServerLog.h"
+#include "server/db/DbError.h"
+#include "server/modules/JobDispatch.h"
 
 #include <QTimer>
 

@@ -1,9 +1,9 @@
-#include "JobDispatch.h"
+#include "server/modules/JobDispatch.h"
 
-#include "Database.h"
-#include "DbError.h"
-#include "JobStatus.h"
-#include "Statement.h"
+#include "protocol/JobStatus.h"
+#include "server/db/Database.h"
+#include "server/db/DbError.h"
+#include "server/db/Statement.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "JobRefs.h"
+#include "server/modules/JobRefs.h"
 
-#include "Database.h"
-#include "DbError.h"
-#include "Statement.h"
+#include "server/db/Database.h"
+#include "server/db/DbError.h"
+#include "server/db/Statement.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
-#include "ModuleSql.h"
+#include "server/modules/ModuleSql.h"
 
-#include "Statement.h"
+#include "server/db/Statement.h"
 
 namespace {
 TValue Cell(const TStatement& statement, int index, TFieldType type)

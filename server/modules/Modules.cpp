@@ -1,8 +1,8 @@
-#include "Modules.h"
+#include "server/modules/Modules.h"
 
-#include "CodedMessages.h"
-#include "OdbcModule.h"
-#include "SecurityModule.h"
+#include "server/modules/CodedMessages.h"
+#include "server/modules/OdbcModule.h"
+#include "server/modules/SecurityModule.h"
 
 void RegisterModules(TServer& server)
 {

@@ -1,13 +1,13 @@
-#include "OdbcModule.h"
+#include "server/modules/OdbcModule.h"
 
-#include "CallContext.h"
-#include "DateNumber.h"
-#include "JobRefs.h"
-#include "ModuleSql.h"
-#include "QuickSearch.h"
-#include "Server.h"
-#include "Statement.h"
-#include "ZoneMatrix.h"
+#include "protocol/DateNumber.h"
+#include "server/core/CallContext.h"
+#include "server/core/Server.h"
+#include "server/db/Statement.h"
+#include "server/modules/JobRefs.h"
+#include "server/modules/ModuleSql.h"
+#include "server/modules/QuickSearch.h"
+#include "server/modules/ZoneMatrix.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,13 +1,13 @@
-#include "QuickSearch.h"
+#include "server/modules/QuickSearch.h"
 
-#include "CallContext.h"
-#include "ClientSession.h"
-#include "DbError.h"
-#include "ModuleSql.h"
-#include "Schema.h"
-#include "Server.h"
-#include "ServerLog.h"
-#include "Statement.h"
+#include "server/core/CallContext.h"
+#include "server/core/ClientSession.h"
+#include "server/core/Server.h"
+#include "server/core/ServerLog.h"
+#include "server/db/DbError.h"
+#include "server/db/Statement.h"
+#include "server/modules/ModuleSql.h"
+#include "server/schema/Schema.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
-#include "SecurityModule.h"
+#include "server/modules/SecurityModule.h"
 
-#include "CallContext.h"
-#include "ClientSession.h"
-#include "Database.h"
-#include "DateNumber.h"
-#include "DbError.h"
-#include "PasswordHash.h"
-#include "Schema.h"
-#include "SecurityStore.h"
-#include "Server.h"
-#include "ServerLog.h"
+#include "protocol/DateNumber.h"
+#include "server/core/CallContext.h"
+#include "server/core/ClientSession.h"
+#include "server/core/SecurityStore.h"
+#include "server/core/Server.h"
+#include "server/core/ServerLog.h"
+#include "server/db/Database.h"
+#include "server/db/DbError.h"
+#include "server/db/PasswordHash.h"
+#include "server/schema/Schema.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "ZoneMatrix.h"
+#include "server/modules/ZoneMatrix.h"
 
-#include "Statement.h"
+#include "server/db/Statement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "DemoCatalogue.h"
+#include "server/schema/DemoCatalogue.h"
 
 #include <QHash>
 #include <array>

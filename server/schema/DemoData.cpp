@@ -1,11 +1,11 @@
-#include "DemoData.h"
+#include "server/schema/DemoData.h"
 
-#include "Database.h"
-#include "DateNumber.h"
-#include "DemoJobMaker.h"
-#include "PasswordHash.h"
-#include "Schema.h"
-#include "Statement.h"
+#include "protocol/DateNumber.h"
+#include "server/db/Database.h"
+#include "server/db/PasswordHash.h"
+#include "server/db/Statement.h"
+#include "server/schema/DemoJobMaker.h"
+#include "server/schema/Schema.h"
 
 #include <QMap>
 #include <QTime>

@@ -1,6 +1,6 @@
-#include "DemoJobMaker.h"
+#include "server/schema/DemoJobMaker.h"
 
-#include "Schema.h"
+#include "server/schema/Schema.h"
 
 #include <QMap>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DemoCatalogue.h"
-#include "DemoDice.h"
+#include "server/schema/DemoCatalogue.h"
+#include "server/schema/DemoDice.h"
 
 #include <QDate>
 

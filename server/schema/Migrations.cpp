@@ -1,7 +1,7 @@
-#include "Database.h"
-#include "DbError.h"
-#include "Schema.h"
-#include "Statement.h"
+#include "server/db/Database.h"
+#include "server/db/DbError.h"
+#include "server/db/Statement.h"
+#include "server/schema/Schema.h"
 
 #include <functional>
 

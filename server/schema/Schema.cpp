@@ -1,8 +1,8 @@
-#include "Schema.h"
+#include "server/schema/Schema.h"
 
-#include "Database.h"
-#include "PasswordHash.h"
-#include "Statement.h"
+#include "server/db/Database.h"
+#include "server/db/PasswordHash.h"
+#include "server/db/Statement.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,9 +1,9 @@
-#include "Database.h"
-#include "DateNumber.h"
-#include "DemoData.h"
-#include "PasswordHash.h"
-#include "Schema.h"
-#include "Statement.h"
+#include "protocol/DateNumber.h"
+#include "server/db/Database.h"
+#include "server/db/PasswordHash.h"
+#include "server/db/Statement.h"
+#include "server/schema/DemoData.h"
+#include "server/schema/Schema.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>

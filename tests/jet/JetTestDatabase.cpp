@@ -1,9 +1,9 @@
-#include "JetTestDatabase.h"
+#include "tests/jet/JetTestDatabase.h"
 
-#include "DbError.h"
-#include "JetTranslator.h"
-#include "Schema.h"
-#include "Statement.h"
+#include "server/db/DbError.h"
+#include "server/db/Statement.h"
+#include "server/jet/JetTranslator.h"
+#include "server/schema/Schema.h"
 
 using namespace Qt::Literals::StringLiterals;
 

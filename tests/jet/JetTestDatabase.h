@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Database.h"
-#include "ResultSet.h"
+#include "protocol/ResultSet.h"
+#include "server/db/Database.h"
 
 #include <QString>
 

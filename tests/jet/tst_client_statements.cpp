@@ -1,6 +1,6 @@
-#include "DispatchLists.h"
-#include "JetTestDatabase.h"
-#include "JetTranslator.h"
+#include "server/jet/JetTranslator.h"
+#include "tests/fixtures/DispatchLists.h"
+#include "tests/jet/JetTestDatabase.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "DbError.h"
-#include "JetTestDatabase.h"
-#include "JetTranslator.h"
-#include "Statement.h"
+#include "server/db/DbError.h"
+#include "server/db/Statement.h"
+#include "server/jet/JetTranslator.h"
+#include "tests/jet/JetTestDatabase.h"
 
 #include <QTest>
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
-#include "Database.h"
-#include "DateNumber.h"
-#include "Output.h"
-#include "ParamParser.h"
-#include "TestServer.h"
+#include "protocol/DateNumber.h"
+#include "server/db/Database.h"
+#include "tests/fixtures/TestServer.h"
+#include "tools/kivoctl/Output.h"
+#include "tools/kivoctl/ParamParser.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

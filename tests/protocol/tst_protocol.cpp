@@ -1,7 +1,7 @@
-#include "DateNumber.h"
-#include "Frame.h"
-#include "ResultSet.h"
-#include "Value.h"
+#include "protocol/DateNumber.h"
+#include "protocol/Frame.h"
+#include "protocol/ResultSet.h"
+#include "protocol/Value.h"
 
 #include <QCborArray>
 #include <QCborStreamWriter>

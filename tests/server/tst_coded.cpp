@@ -1,10 +1,10 @@
 // Coded messages against a real kivo-server: archiving (1004), dispatching (1007),
 // automatic dispatching (1009) and restarting (9999).
-#include "Database.h"
-#include "DateNumber.h"
-#include "ProtocolError.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "protocol/DateNumber.h"
+#include "protocol/ProtocolError.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The log-on throttle on its own, with a clock the test moves: the delay schedule, its cap,
 // the separate counts per user name and per address, and forgetting.
 
-#include "LogonThrottle.h"
+#include "server/core/LogonThrottle.h"
 
 #include <QtTest>
 

@@ -2,11 +2,11 @@
 // included, is brought to the current version at start with its rows kept; a newer one is
 // refused.
 
-#include "Database.h"
-#include "FixtureRows.h"
-#include "Schema.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "server/schema/Schema.h"
+#include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 // The business module OdbcDM against a real kivo-server: quick search, job references,
 // the zone matrix, the driver list and the report data dictionary.
-#include "Database.h"
-#include "DateNumber.h"
-#include "PasswordHash.h"
-#include "ProtocolError.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "protocol/DateNumber.h"
+#include "protocol/ProtocolError.h"
+#include "server/db/Database.h"
+#include "server/db/PasswordHash.h"
+#include "server/db/Statement.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QtTest>
 #include <map>

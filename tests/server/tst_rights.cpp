@@ -1,8 +1,8 @@
 // The server holds every client statement and posted row to the session's rights, limits a
 // user without "View All Customers" to his groups' customers, and refuses an update of
 // columns another user changed meanwhile. Against a real demo server.
-#include "Messages.h"
-#include "TestServer.h"
+#include "protocol/Messages.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QSet>
 #include <QtTest>
@@ -53,6 +53,8 @@ private slots:
     void harbourPostsOnlyForItsCustomers();
     void harbourQuickSearchStaysLimited();
     void serverMethodsKeepTheirAuthority();
+    void codedMessagesNeedTheirRights_data();
+    void codedMessagesNeedTheirRights();
     void lostUpdateOnOneCustomer();
     void lostUpdateOnOneJob();
     void yesNoReadAsTrueMatchesAnyTrue();
@@ -373,6 +375,34 @@ void TestRights::serverMethodsKeepTheirAuthority()
     QVERIFY(first.OutParams.value(0).Value.AsInteger() > 0);
     QVERIFY(second.OutParams.value(0).Value.AsInteger() >
             first.OutParams.value(0).Value.AsInteger());
+}
+
+void TestRights::codedMessagesNeedTheirRights_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("error"); // empty: the server does the work
+
+    QTest::newRow("calltaker may not archive")
+        << u"calltaker"_s << 1004 << u"You do not have the right to archive jobs."_s;
+    QTest::newRow("calltaker may not dispatch")
+        << u"calltaker"_s << 1007 << u"You do not have the right to dispatch jobs."_s;
+    QTest::newRow("harbour may not switch auto dispatch")
+        << u"harbour"_s << 1009 << u"You do not have the right to switch automatic dispatching."_s;
+    QTest::newRow("dispatcher may not invoice customers")
+        << u"dispatcher"_s << 1001 << u"You do not have the right to generate customer invoices."_s;
+    QTest::newRow("accounts may not dispatch")
+        << u"accounts"_s << 1007 << u"You do not have the right to dispatch jobs."_s;
+    QTest::newRow("dispatcher dispatches") << u"dispatcher"_s << 1007 << QString();
+    QTest::newRow("Admin dispatches") << u"Admin"_s << 1007 << QString();
+}
+
+void TestRights::codedMessagesNeedTheirRights()
+{
+    QFETCH(QString, user);
+    QFETCH(int, code);
+    QFETCH(QString, error);
+    QCOMPARE(ServerErrorOf([&] { Client(user).RequestCoded(code, QString()); }), error);
 }
 
 // Two sessions change the same column of one customer: the second is refused and the first

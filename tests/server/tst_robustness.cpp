@@ -1,9 +1,9 @@
-#include "Database.h"
-#include "Frame.h"
-#include "Messages.h"
-#include "ProtocolError.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "protocol/Frame.h"
+#include "protocol/Messages.h"
+#include "protocol/ProtocolError.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QCborArray>
 #include <QTcpSocket>

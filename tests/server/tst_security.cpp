@@ -1,13 +1,13 @@
 // The security module of kivo-server, spoken to over the real protocol: accounts, groups,
 // memberships, passwords, who is logged on and rights.
 
-#include "Database.h"
-#include "DateNumber.h"
-#include "FixtureRows.h"
-#include "PasswordHash.h"
-#include "ProtocolError.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "protocol/DateNumber.h"
+#include "protocol/ProtocolError.h"
+#include "server/db/Database.h"
+#include "server/db/PasswordHash.h"
+#include "server/db/Statement.h"
+#include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,9 +1,9 @@
-#include "Database.h"
-#include "Messages.h"
-#include "PasswordHash.h"
-#include "ProtocolError.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "protocol/Messages.h"
+#include "protocol/ProtocolError.h"
+#include "server/db/Database.h"
+#include "server/db/PasswordHash.h"
+#include "server/db/Statement.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QtTest>
 

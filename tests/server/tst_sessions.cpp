@@ -2,12 +2,12 @@
 // its open sessions; failed log-ons are answered ever later, per user and per address,
 // while the other sessions are served.
 
-#include "Database.h"
-#include "FixtureRows.h"
-#include "Frame.h"
-#include "Messages.h"
-#include "ProtocolError.h"
-#include "TestServer.h"
+#include "protocol/Frame.h"
+#include "protocol/Messages.h"
+#include "protocol/ProtocolError.h"
+#include "server/db/Database.h"
+#include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QTcpSocket>
 #include <QtTest>

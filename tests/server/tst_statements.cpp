@@ -2,11 +2,11 @@
 // schema or the connection's settings; and no statement may hold the server past its time
 // limit or keep it from stopping.
 
-#include "Database.h"
-#include "FixtureRows.h"
-#include "Messages.h"
-#include "ProtocolError.h"
-#include "TestServer.h"
+#include "protocol/Messages.h"
+#include "protocol/ProtocolError.h"
+#include "server/db/Database.h"
+#include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "KivoCtl.h"
+#include "tools/kivoctl/KivoCtl.h"
 
-#include "Output.h"
-#include "ParamParser.h"
-#include "ProtocolClient.h"
-#include "ProtocolError.h"
+#include "protocol/ProtocolClient.h"
+#include "protocol/ProtocolError.h"
+#include "tools/kivoctl/Output.h"
+#include "tools/kivoctl/ParamParser.h"
 
 #include <QProcessEnvironment>
 #include <algorithm>

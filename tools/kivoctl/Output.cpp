@@ -1,6 +1,6 @@
-#include "Output.h"
+#include "tools/kivoctl/Output.h"
 
-#include "DateNumber.h"
+#include "protocol/DateNumber.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "ParamParser.h"
+#include "tools/kivoctl/ParamParser.h"
 
-#include "DateNumber.h"
+#include "protocol/DateNumber.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "KivoCtl.h"
+#include "tools/kivoctl/KivoCtl.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserPrompts.h"
+#include "client/data/user/UserPrompts.h"
 
 // Busy while it lives; over again on every way out, nested scopes included.
 class TBusyScope {

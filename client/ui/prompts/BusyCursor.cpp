@@ -1,4 +1,4 @@
-#include "BusyCursor.h"
+#include "client/ui/prompts/BusyCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "Prompts.h"
+#include "client/ui/prompts/Prompts.h"
 
-#include "BusyCursor.h"
+#include "client/ui/prompts/BusyCursor.h"
 
 void TPrompts::BeginBusy()
 {

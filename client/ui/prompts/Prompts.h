@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserPrompts.h"
+#include "client/data/user/UserPrompts.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "WidgetPrompts.h"
+#include "client/ui/prompts/WidgetPrompts.h"
 
 #include <QApplication>
 #include <QFileDialog>

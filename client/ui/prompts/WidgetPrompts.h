@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Prompts.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QMessageBox>
 #include <QPointer>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AstaSecurity.h"
-#include "DatabaseSettings.h"
-#include "MainData.h"
-#include "MainShellApi.h"
-#include "PermissionObjects.h"
-#include "Permissions.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
+#include "client/data/MainData.h"
+#include "client/framework/DatabaseSettings.h"
+#include "client/framework/MainShellApi.h"
+#include "client/framework/Settings.h"
+#include "client/security/AstaSecurity.h"
+#include "client/security/PermissionObjects.h"
+#include "client/security/Permissions.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QTemporaryDir>
 

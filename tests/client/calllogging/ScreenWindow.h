@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseFrame.h"
-#include "GenericMDIChildForm.h"
+#include "client/framework/BaseFrame.h"
+#include "client/framework/GenericMDIChildForm.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // The address and reference editor against a real kivo-server: edits are written before the
 // next entry shows and on closing, deletions ask first, and the server's refusals are shown
 // with their own text. The customer id and the texts hold quotes.
-#include "AdminLogOn.h"
-#include "DBQuery.h"
-#include "Database.h"
-#include "ItemEditForm.h"
-#include "ScriptedPrompts.h"
-#include "SqlQuote.h"
-#include "TestServer.h"
+#include "client/calllogging/ItemEditForm.h"
+#include "client/data/DBQuery.h"
+#include "client/data/SqlQuote.h"
+#include "server/db/Database.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QLabel>
 #include <QLineEdit>

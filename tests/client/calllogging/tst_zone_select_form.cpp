@@ -1,6 +1,6 @@
 // The zone picker: its controls, the count it shows and gives back, and its use at the
 // keyboard and with the mouse.
-#include "ZoneSelectForm.h"
+#include "client/calllogging/ZoneSelectForm.h"
 
 #include <QComboBox>
 #include <QLabel>

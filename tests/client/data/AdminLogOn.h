@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DBConnection.h"
-#include "TestServer.h"
+#include "client/data/DBConnection.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QSignalSpy>
 

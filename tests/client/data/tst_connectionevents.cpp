@@ -1,10 +1,10 @@
 // How the data module answers the connection's events: login results, lost connections,
 // socket errors, broadcasts and terminate orders, against a real kivo-server.
-#include "AdminLogOn.h"
-#include "ConnectionHost.h"
-#include "MainData.h"
-#include "ScriptedPrompts.h"
-#include "TestServer.h"
+#include "client/data/ConnectionHost.h"
+#include "client/data/MainData.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QTcpServer>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // TDBConnection against a real kivo-server: login, socket errors, a lost server, unasked
 // frames from another session, coded messages and the keep-alive ping.
-#include "DBConnection.h"
-#include "DBQuery.h"
-#include "TestServer.h"
+#include "client/data/DBConnection.h"
+#include "client/data/DBQuery.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -1,12 +1,12 @@
 // TDBQuery against a real kivo-server: parameters, opening, navigation, bookmarks, views,
 // calculated fields, editing and posting, server methods, metadata and cached updates.
-#include "DBConnection.h"
-#include "DBQuery.h"
-#include "Database.h"
-#include "DateNumber.h"
-#include "SqlQuote.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "client/data/DBConnection.h"
+#include "client/data/DBQuery.h"
+#include "client/data/SqlQuote.h"
+#include "protocol/DateNumber.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,11 +1,11 @@
 // The persistent record base: next ids, opening by key, saving with the audit stamp,
 // against a real kivo-server.
-#include "AdminLogOn.h"
-#include "Database.h"
-#include "Generic.h"
-#include "ScriptedPrompts.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "client/data/Generic.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QtTest>
 

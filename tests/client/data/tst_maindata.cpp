@@ -1,11 +1,11 @@
 // The shared datasets of the data module against a real kivo-server with the demo office.
-#include "AdminLogOn.h"
-#include "Database.h"
-#include "DispatchLists.h"
-#include "MainData.h"
-#include "ScriptedPrompts.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "client/data/MainData.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/fixtures/DispatchLists.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MainShellApi.h"
-#include "ScriptedPrompts.h"
+#include "client/framework/MainShellApi.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <stdexcept>
 

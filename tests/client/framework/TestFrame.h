@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BaseFrame.h"
-#include "DBQueryError.h"
-#include "Generic.h"
-#include "Prompts.h"
+#include "client/data/DBQueryError.h"
+#include "client/data/Generic.h"
+#include "client/framework/BaseFrame.h"
+#include "client/ui/prompts/Prompts.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 // The work-screen base and its child window, driven through real widgets offscreen.
-#include "AdminLogOn.h"
-#include "FakeShell.h"
-#include "GenericMDIChildForm.h"
-#include "ListField.h"
-#include "ListFunctions.h"
-#include "MainData.h"
-#include "TestFrame.h"
-#include "TestServer.h"
+#include "client/data/MainData.h"
+#include "client/framework/GenericMDIChildForm.h"
+#include "client/framework/ListField.h"
+#include "client/framework/ListFunctions.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/client/framework/FakeShell.h"
+#include "tests/client/framework/TestFrame.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

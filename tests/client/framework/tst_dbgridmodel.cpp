@@ -1,13 +1,13 @@
 // The dataset grid: what it shows, how edits, new rows and deletions reach the server, and
 // how a refused row is reported and dropped. Against a real kivo-server.
-#include "AdminLogOn.h"
-#include "DBGrid.h"
-#include "DBGridModel.h"
-#include "DBGridView.h"
-#include "DBQuery.h"
-#include "FixtureRows.h"
-#include "ScriptedPrompts.h"
-#include "TestServer.h"
+#include "client/data/DBQuery.h"
+#include "client/framework/DBGrid.h"
+#include "client/framework/DBGridModel.h"
+#include "client/framework/DBGridView.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
-#include "BgrColour.h"
-#include "Settings.h"
-#include "SettingsFormat.h"
+#include "client/framework/BgrColour.h"
+#include "client/framework/Settings.h"
+#include "client/framework/SettingsFormat.h"
 
 #include <QFile>
 #include <QTemporaryDir>

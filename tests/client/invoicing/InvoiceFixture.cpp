@@ -1,7 +1,7 @@
-#include "InvoiceFixture.h"
+#include "tests/client/invoicing/InvoiceFixture.h"
 
-#include "DateNumber.h"
-#include "FixtureRows.h"
+#include "protocol/DateNumber.h"
+#include "tests/fixtures/FixtureRows.h"
 
 using namespace Qt::Literals::StringLiterals;
 using FixtureRows::Exec;

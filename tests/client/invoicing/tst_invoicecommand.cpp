@@ -1,7 +1,7 @@
 // `kivo --print-invoice` as a script runs it: the real program against a real kivo-server,
 // no window, the PDF read back, and every failure with its reason and exit status 1.
-#include "InvoiceFixture.h"
-#include "TestServer.h"
+#include "tests/client/invoicing/InvoiceFixture.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QProcess>
 #include <QStandardPaths>

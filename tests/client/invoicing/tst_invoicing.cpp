@@ -1,13 +1,13 @@
 // The invoice documents against a real kivo-server: the statements they build, the
 // parameter, and the pages they lay out (totals, page runs, address block, an apostrophe,
 // the empty case), the devices, and a PDF read back with pdftotext.
-#include "AdminLogOn.h"
-#include "CustomerInvoiceReport.h"
-#include "DBQuery.h"
-#include "DateNumber.h"
-#include "DriverInvoiceReport.h"
-#include "InvoiceFixture.h"
-#include "ReportOutput.h"
+#include "client/data/DBQuery.h"
+#include "client/invoicing/CustomerInvoiceReport.h"
+#include "client/invoicing/DriverInvoiceReport.h"
+#include "client/report/ReportOutput.h"
+#include "protocol/DateNumber.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/client/invoicing/InvoiceFixture.h"
 
 #include <QProcess>
 #include <QStandardPaths>

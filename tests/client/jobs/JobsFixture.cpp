@@ -1,8 +1,8 @@
-#include "JobsFixture.h"
+#include "tests/client/jobs/JobsFixture.h"
 
-#include "DBConnection.h"
-#include "Database.h"
-#include "FixtureRows.h"
+#include "client/data/DBConnection.h"
+#include "server/db/Database.h"
+#include "tests/fixtures/FixtureRows.h"
 
 using namespace Qt::Literals::StringLiterals;
 

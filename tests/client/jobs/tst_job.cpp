@@ -1,15 +1,15 @@
 // The job record against a real kivo-server: loading by key, saving with its null times,
 // whole days and cancellation rules, remembering new addresses and references, numbering from
 // the server, and the columns a save leaves to dispatch and invoicing.
-#include "AdminLogOn.h"
-#include "Database.h"
-#include "DateNumber.h"
-#include "Job.h"
-#include "JobsFixture.h"
-#include "MainData.h"
-#include "ScriptedPrompts.h"
-#include "TestServer.h"
-#include "TimeOfDay.h"
+#include "client/data/MainData.h"
+#include "client/jobs/Job.h"
+#include "client/jobs/TimeOfDay.h"
+#include "protocol/DateNumber.h"
+#include "server/db/Database.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/client/jobs/JobsFixture.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
 // What a job works out without the server: the full job reference, orientation codes, time
 // texts, the time-frame entry, the rate rules with their warnings, the surcharges and the
 // clearing of an entry.
-#include "BaseJob.h"
-#include "DBQueryError.h"
-#include "DateNumber.h"
-#include "ListField.h"
-#include "RateRule.h"
-#include "ScriptedPrompts.h"
-#include "TimeOfDay.h"
+#include "client/data/DBQueryError.h"
+#include "client/framework/ListField.h"
+#include "client/jobs/BaseJob.h"
+#include "client/jobs/RateRule.h"
+#include "client/jobs/TimeOfDay.h"
+#include "protocol/DateNumber.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QComboBox>
 #include <QStandardItemModel>

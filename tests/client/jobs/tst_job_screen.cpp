@@ -1,13 +1,13 @@
 // A job shown on, read back from and checked against the controls of the call logging
 // screen, through the screen's typed accessors (the screen is built, not initialised).
-#include "CallLoggingFrame.h"
-#include "DateNumber.h"
-#include "FakeShell.h"
-#include "Job.h"
-#include "ListField.h"
-#include "MainData.h"
-#include "ScriptedPrompts.h"
-#include "TimeOfDay.h"
+#include "client/calllogging/CallLoggingFrame.h"
+#include "client/data/MainData.h"
+#include "client/framework/ListField.h"
+#include "client/jobs/Job.h"
+#include "client/jobs/TimeOfDay.h"
+#include "protocol/DateNumber.h"
+#include "tests/client/framework/FakeShell.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 // The charge calculation against a real kivo-server with a small office's pricing tables:
 // zones, the zone picker, time frames, bill factors, the customers' exceptions and what
 // happens when their reference data is incomplete or cannot be read.
-#include "AdminLogOn.h"
-#include "BaseJob.h"
-#include "Database.h"
-#include "JobsFixture.h"
-#include "ScriptedPrompts.h"
-#include "TestServer.h"
-#include "ZonePickerDialog.h"
-#include "ZoneSelectForm.h"
+#include "client/calllogging/ZonePickerDialog.h"
+#include "client/calllogging/ZoneSelectForm.h"
+#include "client/jobs/BaseJob.h"
+#include "server/db/Database.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/client/jobs/JobsFixture.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QComboBox>
 #include <QLineEdit>

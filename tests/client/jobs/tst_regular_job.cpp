@@ -1,13 +1,13 @@
 // The regular-job record against a real kivo-server: numbering from the server, loading and
 // saving the template, the columns it never writes and the remembering of new entries.
-#include "AdminLogOn.h"
-#include "Database.h"
-#include "DateNumber.h"
-#include "JobsFixture.h"
-#include "MainData.h"
-#include "RegularJob.h"
-#include "ScriptedPrompts.h"
-#include "TestServer.h"
+#include "client/data/MainData.h"
+#include "client/jobs/RegularJob.h"
+#include "protocol/DateNumber.h"
+#include "server/db/Database.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/client/jobs/JobsFixture.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QtTest>
 

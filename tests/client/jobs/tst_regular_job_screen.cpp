@@ -1,11 +1,11 @@
 // A regular shown on, read back from and checked against the controls of a screen, which
 // the regular finds by their names: here a bare widget holding controls of those names.
-#include "DateNumber.h"
-#include "FakeShell.h"
-#include "MainData.h"
-#include "RegularJob.h"
-#include "RegularsFrame.h"
-#include "ScriptedPrompts.h"
+#include "client/calllogging/RegularsFrame.h"
+#include "client/data/MainData.h"
+#include "client/jobs/RegularJob.h"
+#include "protocol/DateNumber.h"
+#include "tests/client/framework/FakeShell.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 // The driver record on a screen: every editor filled and read back by name, change tracking
 // held off while filling, the required names and the invoice preview.
-#include "BaseFrame.h"
-#include "DBQueryError.h"
-#include "Driver.h"
-#include "DriverInvoiceReport.h"
-#include "DriverScreen.h"
-#include "FakeShell.h"
-#include "ScriptedPrompts.h"
+#include "client/data/DBQueryError.h"
+#include "client/framework/BaseFrame.h"
+#include "client/invoicing/DriverInvoiceReport.h"
+#include "client/people/Driver.h"
+#include "client/people/DriverScreen.h"
+#include "tests/client/framework/FakeShell.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QCheckBox>

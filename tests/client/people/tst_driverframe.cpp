@@ -1,18 +1,18 @@
 // The driver screen against a real kivo-server: its layout and lists, showing a listed
 // driver, saving new and shown drivers, and when New asks about changes.
-#include "AdminLogOn.h"
-#include "DBGrid.h"
-#include "DBGridModel.h"
-#include "DBGridView.h"
-#include "DataShell.h"
-#include "Driver.h"
-#include "DriverFrame.h"
-#include "DriverInvoiceReport.h"
-#include "EditorLook.h"
-#include "FixtureRows.h"
-#include "ReportPreviewForm.h"
-#include "ReportViewer.h"
-#include "TestServer.h"
+#include "client/framework/DBGrid.h"
+#include "client/framework/DBGridModel.h"
+#include "client/framework/DBGridView.h"
+#include "client/framework/EditorLook.h"
+#include "client/invoicing/DriverInvoiceReport.h"
+#include "client/people/Driver.h"
+#include "client/people/DriverFrame.h"
+#include "client/report/ReportPreviewForm.h"
+#include "client/report/ReportViewer.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/client/tables/DataShell.h"
+#include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
 #include <QCheckBox>

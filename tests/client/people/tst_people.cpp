@@ -1,12 +1,12 @@
 // The customer and driver records: every column loaded and saved, rows that are missing or
 // hold Nulls, new records, numbering and audit stamps, against a real kivo-server.
-#include "AdminLogOn.h"
-#include "BaseCustomer.h"
-#include "BaseDriver.h"
-#include "Database.h"
-#include "ScriptedPrompts.h"
-#include "SqlQuote.h"
-#include "TestServer.h"
+#include "client/data/SqlQuote.h"
+#include "client/people/BaseCustomer.h"
+#include "client/people/BaseDriver.h"
+#include "server/db/Database.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QtTest>
 

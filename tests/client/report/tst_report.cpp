@@ -1,8 +1,8 @@
 // The report engine: display formats, banding over groups and pages, page numbers per group,
 // growing text, the empty report, text search and the layout file.
-#include "ReportEngine.h"
-#include "ReportFile.h"
-#include "ReportFormat.h"
+#include "client/report/ReportEngine.h"
+#include "client/report/ReportFile.h"
+#include "client/report/ReportFormat.h"
 
 #include <QtTest>
 

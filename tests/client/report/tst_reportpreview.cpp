@@ -1,10 +1,10 @@
 // The preview window over a three-page report, offscreen: its tool bar, menu and keys, the
 // zoom steps and limits, paging, find and find next with their messages, printing with its
 // state and cancel, saving as PDF and closing.
-#include "ReportEngine.h"
-#include "ReportPreviewForm.h"
-#include "ReportViewer.h"
-#include "ScriptedPrompts.h"
+#include "client/report/ReportEngine.h"
+#include "client/report/ReportPreviewForm.h"
+#include "client/report/ReportViewer.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QAction>
 #include <QApplication>

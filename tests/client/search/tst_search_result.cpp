@@ -1,14 +1,14 @@
 // The quick-search result list built from the real tbQuickSearch answered by a kivo-server:
 // the lines and their order, the status bar, and what accepting or leaving gives the caller.
 
-#include "DBConnection.h"
-#include "Database.h"
-#include "DateNumber.h"
-#include "MainData.h"
-#include "ScriptedPrompts.h"
-#include "SearchResultList.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "client/data/DBConnection.h"
+#include "client/data/MainData.h"
+#include "client/search/SearchResultList.h"
+#include "protocol/DateNumber.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QListWidget>
 #include <QSignalSpy>

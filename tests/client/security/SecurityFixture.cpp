@@ -1,11 +1,11 @@
-#include "SecurityFixture.h"
+#include "tests/client/security/SecurityFixture.h"
 
-#include "DBConnection.h"
-#include "Database.h"
-#include "FixtureRows.h"
-#include "PasswordHash.h"
-#include "Statement.h"
-#include "TestServer.h"
+#include "client/data/DBConnection.h"
+#include "server/db/Database.h"
+#include "server/db/PasswordHash.h"
+#include "server/db/Statement.h"
+#include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QSignalSpy>
 

@@ -2,14 +2,14 @@
 // accept, the list boxes names are dragged between, the name boxes with a list, and the
 // captions and hints the dialogs show.
 
-#include "AddGroupForm.h"
-#include "AddUserForm.h"
-#include "AstaSecurity.h"
-#include "ChangePasswordForm.h"
-#include "DragListBox.h"
-#include "NameComboBox.h"
-#include "ScriptedPrompts.h"
-#include "WhosOnForm.h"
+#include "client/security/AddGroupForm.h"
+#include "client/security/AddUserForm.h"
+#include "client/security/AstaSecurity.h"
+#include "client/security/ChangePasswordForm.h"
+#include "client/security/DragListBox.h"
+#include "client/security/NameComboBox.h"
+#include "client/security/WhosOnForm.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,18 +2,18 @@
 // and memberships it changes, the protections of Admin, the password page, and what a user
 // who is not an administrator can do there and on the server.
 
-#include "AddGroupForm.h"
-#include "AddUserForm.h"
-#include "AstaSecurity.h"
-#include "DBConnection.h"
-#include "DragListBox.h"
-#include "FixtureRows.h"
-#include "NameComboBox.h"
-#include "PermissionTree.h"
-#include "ScriptedPrompts.h"
-#include "SecurityFixture.h"
-#include "TestServer.h"
-#include "UserAndGroupAccountsForm.h"
+#include "client/data/DBConnection.h"
+#include "client/security/AddGroupForm.h"
+#include "client/security/AddUserForm.h"
+#include "client/security/AstaSecurity.h"
+#include "client/security/DragListBox.h"
+#include "client/security/NameComboBox.h"
+#include "client/security/PermissionTree.h"
+#include "client/security/UserAndGroupAccountsForm.h"
+#include "tests/client/security/SecurityFixture.h"
+#include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
 #include <QLineEdit>

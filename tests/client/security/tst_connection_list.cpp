@@ -1,5 +1,5 @@
-#include "ConnectionList.h"
-#include "HostPort.h"
+#include "client/security/ConnectionList.h"
+#include "client/security/HostPort.h"
 
 #include <QFile>
 #include <QTemporaryDir>

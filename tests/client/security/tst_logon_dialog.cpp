@@ -2,9 +2,9 @@
 // comes and goes, and what a confirmation or a cancel leaves in the component. The dialog is
 // shown through the scripted prompts and driven as a user would.
 
-#include "AstaSecurity.h"
-#include "LogonDlg.h"
-#include "ScriptedPrompts.h"
+#include "client/security/AstaSecurity.h"
+#include "client/security/LogonDlg.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QComboBox>

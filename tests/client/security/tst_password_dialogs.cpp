@@ -2,16 +2,16 @@
 // seeing who is logged on; and the add-user and add-group dialogs as the main window calls
 // them.
 
-#include "AddGroupForm.h"
-#include "AddUserForm.h"
-#include "AstaSecurity.h"
-#include "ChangePasswordForm.h"
-#include "DBConnection.h"
-#include "FixtureRows.h"
-#include "ScriptedPrompts.h"
-#include "SecurityFixture.h"
-#include "TestServer.h"
-#include "WhosOnForm.h"
+#include "client/data/DBConnection.h"
+#include "client/security/AddGroupForm.h"
+#include "client/security/AddUserForm.h"
+#include "client/security/AstaSecurity.h"
+#include "client/security/ChangePasswordForm.h"
+#include "client/security/WhosOnForm.h"
+#include "tests/client/security/SecurityFixture.h"
+#include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,13 +1,13 @@
 // The rights list: the check every screen asks, the user's rights loaded from a real
 // kivo-server, and the tree operations of the permissions dialog with what they store.
 
-#include "AstaSecurity.h"
-#include "DBConnection.h"
-#include "PermissionObjects.h"
-#include "PermissionTree.h"
-#include "ScriptedPrompts.h"
-#include "SecurityFixture.h"
-#include "TestServer.h"
+#include "client/data/DBConnection.h"
+#include "client/security/AstaSecurity.h"
+#include "client/security/PermissionObjects.h"
+#include "client/security/PermissionTree.h"
+#include "tests/client/security/SecurityFixture.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QTest>
 #include <QTreeWidget>

@@ -2,14 +2,14 @@
 // boxes may be ticked, what Apply and OK store, the question when leaving changed rights,
 // and a user who is not an administrator.
 
-#include "AstaSecurity.h"
-#include "DBConnection.h"
-#include "PermissionObjects.h"
-#include "PermissionTree.h"
-#include "PermissionsForm.h"
-#include "ScriptedPrompts.h"
-#include "SecurityFixture.h"
-#include "TestServer.h"
+#include "client/data/DBConnection.h"
+#include "client/security/AstaSecurity.h"
+#include "client/security/PermissionObjects.h"
+#include "client/security/PermissionTree.h"
+#include "client/security/PermissionsForm.h"
+#include "tests/client/security/SecurityFixture.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QListWidget>
 #include <QPushButton>

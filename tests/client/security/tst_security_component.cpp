@@ -2,12 +2,12 @@
 // changes, password changes, who is logged on, the group-member query and the connection
 // list.
 
-#include "AstaSecurity.h"
-#include "DBConnection.h"
-#include "PermissionObjects.h"
-#include "ScriptedPrompts.h"
-#include "SecurityFixture.h"
-#include "TestServer.h"
+#include "client/data/DBConnection.h"
+#include "client/security/AstaSecurity.h"
+#include "client/security/PermissionObjects.h"
+#include "tests/client/security/SecurityFixture.h"
+#include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QListWidget>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "TestHttpServer.h"
+#include "tests/client/shell/TestHttpServer.h"
 
 #include <QTcpSocket>
 

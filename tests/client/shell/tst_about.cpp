@@ -1,7 +1,7 @@
 // The About box: the version lines, the system and memory lines, the e-mail link and closing.
 
-#include "About.h"
-#include "VersionInfo.h"
+#include "client/shell/About.h"
+#include "client/shell/VersionInfo.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The "Connecting to" window: its caption, its frame, its animation and its Cancel.
 
-#include "ConnectAnimation.h"
-#include "Connecting.h"
+#include "client/shell/ConnectAnimation.h"
+#include "client/shell/Connecting.h"
 
 #include <QPushButton>
 #include <QScreen>

@@ -1,9 +1,9 @@
 // The Options dialog: what it shows of the settings, what Apply, OK and Cancel write.
 
-#include "ColourPicker.h"
-#include "Options.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
+#include "client/framework/Settings.h"
+#include "client/shell/ColourPicker.h"
+#include "client/shell/Options.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,12 +1,12 @@
 // The update check against a local HTTP server: reading the information page, comparing the
 // versions, downloading the setup program, checking its digest and starting it.
 
-#include "CheckUpdate.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
-#include "TestHttpServer.h"
-#include "UpdateInfo.h"
-#include "UpdateInfoViewer.h"
+#include "client/framework/Settings.h"
+#include "client/shell/CheckUpdate.h"
+#include "client/shell/UpdateInfo.h"
+#include "client/shell/UpdateInfoViewer.h"
+#include "tests/client/shell/TestHttpServer.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QCryptographicHash>
 #include <QFile>

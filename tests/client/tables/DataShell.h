@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FakeShell.h"
-#include "MainData.h"
+#include "client/data/MainData.h"
+#include "tests/client/framework/FakeShell.h"
 
 // The main window with a real data module, for screens that work on the shared datasets.
 class TDataShell : public TFakeShell {

@@ -1,6 +1,6 @@
-#include "TablesFixture.h"
+#include "tests/client/tables/TablesFixture.h"
 
-#include "FixtureRows.h"
+#include "tests/fixtures/FixtureRows.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,12 +1,12 @@
 // The time-frame screen: its three grids and their datasets, and an edit reaching the table.
-#include "AdminLogOn.h"
-#include "DBGrid.h"
-#include "DBGridModel.h"
-#include "DBGridView.h"
-#include "DataShell.h"
-#include "TablesFixture.h"
-#include "TestServer.h"
-#include "TimeFrameFrame.h"
+#include "client/framework/DBGrid.h"
+#include "client/framework/DBGridModel.h"
+#include "client/framework/DBGridView.h"
+#include "client/tables/TimeFrameFrame.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/client/tables/DataShell.h"
+#include "tests/client/tables/TablesFixture.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,15 +1,15 @@
 // The zones screen: the matrix it shows, which cells take edits, and how pending edits are
 // written, kept or dropped.
-#include "AdminLogOn.h"
-#include "DBGrid.h"
-#include "DBGridModel.h"
-#include "DBGridView.h"
-#include "DataShell.h"
-#include "FixtureRows.h"
-#include "TablesFixture.h"
-#include "TestServer.h"
-#include "ZoneFrame.h"
-#include "ZoneList.h"
+#include "client/framework/DBGrid.h"
+#include "client/framework/DBGridModel.h"
+#include "client/framework/DBGridView.h"
+#include "client/tables/ZoneFrame.h"
+#include "client/tables/ZoneList.h"
+#include "tests/client/data/AdminLogOn.h"
+#include "tests/client/tables/DataShell.h"
+#include "tests/client/tables/TablesFixture.h"
+#include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "ScriptedPrompts.h"
-#include "WidgetPrompts.h"
+#include "client/ui/prompts/WidgetPrompts.h"
+#include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QFileDialog>
