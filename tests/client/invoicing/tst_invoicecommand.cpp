@@ -33,6 +33,13 @@ void TestInvoiceCommand::initTestCase()
 {
     FServer.Prepare(InvoiceFixture::Fill);
     QVERIFY2(FServer.Start(), qPrintable(FServer.Log()));
+    // A user in no group holds no rights, so the invoices are not his to read.
+    const auto text = [](const QString& name, const QString& value) {
+        return TParam{name, TValue::Text(value), TParamDir::In};
+    };
+    FServer.ConnectAdmin()->CallMethod(
+        u"SecurityDM.AddUser"_s,
+        {text(u"0"_s, u"Nobody"_s), text(u"1"_s, u"pw"_s), text(u"2"_s, u"pw"_s)});
 }
 
 int TestInvoiceCommand::Run(const QStringList& arguments, const QString& password)
@@ -97,32 +104,37 @@ void TestInvoiceCommand::prints()
 void TestInvoiceCommand::fails_data()
 {
     QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("serverThere");
     QTest::addColumn<QString>("reason");
     const QString admin = u"admin-secret"_s;
-    QTest::newRow("unknown customer invoice")
-        << u"customer:99999"_s << admin << true << u"There is no customer invoice 99999.\n"_s;
+    QTest::newRow("unknown customer invoice") << u"customer:99999"_s << u"Admin"_s << admin << true
+                                              << u"There is no customer invoice 99999.\n"_s;
     QTest::newRow("unknown driver invoice")
-        << u"driver:1"_s << admin << true << u"There is no driver invoice 1.\n"_s;
+        << u"driver:1"_s << u"Admin"_s << admin << true << u"There is no driver invoice 1.\n"_s;
     QTest::newRow("no invoices that day")
-        << u"customer-date:2020-01-31"_s << admin << true
+        << u"customer-date:2020-01-31"_s << u"Admin"_s << admin << true
         << u"There are no customer invoices dated 31/01/2020.\n"_s;
     QTest::newRow("bad choice")
-        << u"invoice:1"_s << admin << true
+        << u"invoice:1"_s << u"Admin"_s << admin << true
         << u"--print-invoice takes customer:NUMBER, driver:NUMBER or customer-date:yyyy-mm-dd, "
            "not \"invoice:1\".\n"_s;
-    QTest::newRow("bad date") << u"customer-date:31/03/2026"_s << admin << true
+    QTest::newRow("bad date") << u"customer-date:31/03/2026"_s << u"Admin"_s << admin << true
                               << u"--print-invoice takes customer:NUMBER"_s;
-    QTest::newRow("wrong password") << u"customer:71446"_s << u"guess"_s << true
+    QTest::newRow("wrong password") << u"customer:71446"_s << u"Admin"_s << u"guess"_s << true
                                     << u"The server refused the logon of Admin: "_s;
-    QTest::newRow("no server") << u"customer:71446"_s << admin << false
+    QTest::newRow("no rights")
+        << u"customer:71446"_s << u"Nobody"_s << u"pw"_s << true
+        << u"You do not have the right to read rows of InvoicesCustomer.\n"_s;
+    QTest::newRow("no server") << u"customer:71446"_s << u"Admin"_s << admin << false
                                << u"Cannot connect to 127.0.0.1:"_s;
 }
 
 void TestInvoiceCommand::fails()
 {
     QFETCH(QString, what);
+    QFETCH(QString, user);
     QFETCH(QString, password);
     QFETCH(bool, serverThere);
     QFETCH(QString, reason);
@@ -134,7 +146,7 @@ void TestInvoiceCommand::fails()
         port = probe.serverPort();
     }
     const QString pdf = FDir.filePath(u"failed.pdf"_s);
-    QCOMPARE(Run({u"--connection"_s, u"127.0.0.1:%1"_s.arg(port), u"--user"_s, u"Admin"_s,
+    QCOMPARE(Run({u"--connection"_s, u"127.0.0.1:%1"_s.arg(port), u"--user"_s, user,
                   u"--print-invoice"_s, what, u"--pdf"_s, pdf},
                  password),
              1);
