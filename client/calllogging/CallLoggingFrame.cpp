@@ -78,7 +78,7 @@ bool TCallLoggingFrame::NewEntry()
 {
     if (!AskSaveChanges())
         return false;
-    State = StateClearing;
+    State = TFrameState::Clearing;
     LastCustomerName = Job().Customer->CustomerName;
     LastCustomerRef = Job().CustomerRef;
     Job().ClearJob();
@@ -86,7 +86,7 @@ bool TCallLoggingFrame::NewEntry()
     if (FReadOnlyShown)
         MakeEditable();
     ClearControls();
-    State = StateClearing;
+    State = TFrameState::Clearing;
     DataChanged = false;
     CustomerChanged = false;
     CustomerResolved = false;
@@ -95,7 +95,7 @@ bool TCallLoggingFrame::NewEntry()
     edFrom->setChecked(true);
     edLocalOnly->setChecked(true);
     edDateIn->setDateTime(edDateIn->minimumDateTime());
-    State = StateIdle;
+    State = TFrameState::Idle;
     if (const QString name = Shell().DefaultCustomerName(); !name.isEmpty()) {
         edCustomer->setText(name);
         SearchForCustomer(edCustomer);
@@ -399,7 +399,7 @@ bool TCallLoggingFrame::ShowJob(const QString& jobRef, const QString& dateIn, bo
         Prompts().Error(failure.Message());
         return false;
     }
-    State = StateLoading;
+    State = TFrameState::Loading;
     const QString previousTable = job.TableName;
     const int previousJobRef = job.JobRef;
     const double previousDateIn = job.DateIn;
@@ -413,7 +413,7 @@ bool TCallLoggingFrame::ShowJob(const QString& jobRef, const QString& dateIn, bo
         job.JobRef = previousJobRef;
         job.DateIn = previousDateIn;
         job.Mode = previousMode;
-        State = StateIdle;
+        State = TFrameState::Idle;
         return false;
     }
     Guarded([this] { LoadCustomerLists(); });

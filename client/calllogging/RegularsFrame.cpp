@@ -52,9 +52,9 @@ bool TRegularsFrame::NewEntry()
     if (!started)
         return false;
     // A new regular goes from the customer, as its record says.
-    State = StateClearing;
+    State = TFrameState::Clearing;
     edFrom->setChecked(true);
-    State = StateIdle;
+    State = TFrameState::Idle;
     CustomerChanged = false;
     CustomerResolved = false;
     return started;

@@ -23,17 +23,17 @@ namespace {
 // Holds State at a value for a step and brings it back to idle on every way out.
 class TStateScope {
 public:
-    TStateScope(int& state, int value)
+    TStateScope(TFrameState& state, TFrameState value)
         : FState(state)
     {
         FState = value;
     }
-    ~TStateScope() { FState = TBaseFrame::StateIdle; }
+    ~TStateScope() { FState = TFrameState::Idle; }
     TStateScope(const TStateScope&) = delete;
     TStateScope& operator=(const TStateScope&) = delete;
 
 private:
-    int& FState;
+    TFrameState& FState;
 };
 
 // Line edits with a mask or with buttons have their own rules.
@@ -138,7 +138,7 @@ void TBaseFrame::SetEditable(QWidget* container, bool editable)
 void TBaseFrame::Initialise()
 {
     ApplyReadOnlyStyle();
-    State = StateIdle;
+    State = TFrameState::Idle;
     DataChanged = false;
     LastExitedControl = nullptr;
     WatchEditors();
@@ -146,7 +146,7 @@ void TBaseFrame::Initialise()
 
 bool TBaseFrame::SaveEntry()
 {
-    const TStateScope saving(State, StateSaving);
+    const TStateScope saving(State, TFrameState::Saving);
     if (!Record)
         return true;
     Record->FromScreen();
@@ -191,7 +191,7 @@ bool TBaseFrame::ShowEntry(const QStringList&)
 void TBaseFrame::ClearControls()
 {
     // The focus moves while clearing too, so the box it leaves runs no exit handler.
-    const TStateScope clearing(State, StateClearing);
+    const TStateScope clearing(State, TFrameState::Clearing);
     for (QWidget* editor : Editors())
         ClearEditor(*editor);
     if (FirstField)
@@ -217,18 +217,18 @@ void TBaseFrame::ShowRecord()
 {
     if (!Record)
         return;
-    const TStateScope loading(State, StateLoading);
+    const TStateScope loading(State, TFrameState::Loading);
     Record->ToScreen();
 }
 
 void TBaseFrame::BeginLoading()
 {
-    State = StateLoading;
+    State = TFrameState::Loading;
 }
 
 void TBaseFrame::EndLoading()
 {
-    State = StateIdle;
+    State = TFrameState::Idle;
 }
 
 bool TBaseFrame::AskSaveChanges()

@@ -25,15 +25,17 @@ class TPrompts;
 // Initialise watches every editor there is; editors made later are watched with
 // WatchEditor. Combo boxes whose text must be one of their entries are bound with
 // BindComboExit, editors whose edits count as changes with BindDataChanged.
+// What a work screen is doing; its editors mark the entry changed only while it is idle.
+enum class TFrameState {
+    Idle,     // the user edits
+    Loading,  // a record fills the controls
+    Saving,   // SaveEntry gathers, checks and writes the entry
+    Clearing, // NewEntry empties the controls
+};
+
 class TBaseFrame : public QWidget, public virtual IRecordScreen {
     Q_OBJECT
 public:
-    // State values.
-    static constexpr int StateIdle = 0;
-    static constexpr int StateLoading = 1;
-    static constexpr int StateSaving = 2;
-    static constexpr int StateClearing = 3;
-
     explicit TBaseFrame(IMainShell& shell, QWidget* parent = nullptr);
     ~TBaseFrame() override;
 
@@ -97,7 +99,7 @@ public:
     void SetDataChanged();
     // SetDataChanged for the user's own edits: outside idle it leaves DataChanged alone.
     void MarkModified();
-    bool Idle() const { return State == StateIdle; }
+    bool Idle() const { return State == TFrameState::Idle; }
     // Runs a handler's step; a failure of the server is shown with its own text and ends the
     // step.
     void Guarded(const std::function<void()>& step);
@@ -110,7 +112,7 @@ public:
     // Runs SetDataChanged when the editor's value changes (text, value, date, ticked).
     void BindDataChanged(QWidget& editor);
 
-    int State = StateIdle;
+    TFrameState State = TFrameState::Idle;
     std::unique_ptr<TGeneric> Record;
     bool DataChanged = false;
     QPointer<QWidget> FirstField;

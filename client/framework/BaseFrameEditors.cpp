@@ -120,7 +120,7 @@ bool TBaseFrame::ListKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
 
 void TBaseFrame::SetDataChanged()
 {
-    DataChanged = State == StateIdle;
+    DataChanged = State == TFrameState::Idle;
     if (DataChanged && Record && Record->Mode != TBaseGeneric::ModeNew)
         Record->Mode = TBaseGeneric::ModeChanged;
 }
@@ -220,7 +220,7 @@ bool TBaseFrame::eventFilter(QObject* watched, QEvent* event)
 void TBaseFrame::OnFocusOut(QWidget& editor)
 {
     SetExitColour(&editor);
-    if (State != StateIdle)
+    if (State != TFrameState::Idle)
         return;
     QMetaObject::invokeMethod(
         this,

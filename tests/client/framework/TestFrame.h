@@ -154,13 +154,13 @@ public:
 // The calls that get the screen note the screen's State, as "ToScreen@1".
 inline void TFakeRecord::ToScreen()
 {
-    Calls << u"ToScreen@%1"_s.arg(Screen->State);
+    Calls << u"ToScreen@%1"_s.arg(int(Screen->State));
     Screen->edName->setText(Name);
 }
 
 inline void TFakeRecord::FromScreen()
 {
-    Calls << u"FromScreen@%1"_s.arg(Screen->State);
+    Calls << u"FromScreen@%1"_s.arg(int(Screen->State));
 }
 
 // A screen derived from another one, for finding open windows by class.

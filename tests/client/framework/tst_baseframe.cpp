@@ -221,7 +221,7 @@ void TestBaseFrame::childWindowHostsInitialisedScreen()
     QCOMPARE(scroller->widget(), FFrame);
     QCOMPARE(FFrame->InitialiseRuns, 1);
     QCOMPARE(FFrame->FirstField.data(), FFrame->edName);
-    QCOMPARE(FFrame->State, TBaseFrame::StateIdle);
+    QCOMPARE(FFrame->State, TFrameState::Idle);
     QVERIFY(!FFrame->DataChanged);
     QCOMPARE(FFrame->font().family(), u"Arial"_s);
     QCOMPARE(FFrame->font().pointSize(), 8);
@@ -546,7 +546,7 @@ void TestBaseFrame::saveEntry()
 
     QCOMPARE(FChild->Save(), result);
     QCOMPARE(FFrame->DataChanged, changedAfter);
-    QCOMPARE(FFrame->State, TBaseFrame::StateIdle);
+    QCOMPARE(FFrame->State, TFrameState::Idle);
     QCOMPARE(FFrame->FakeRecord().Calls, recordCalls);
 }
 
@@ -670,19 +670,18 @@ void TestBaseFrame::changeTracking()
     QCOMPARE(FFrame->Record->Mode, TBaseGeneric::ModeNew);
 
     // The screen's own filling, clearing and saving change nothing.
-    for (int state :
-         {TBaseFrame::StateLoading, TBaseFrame::StateSaving, TBaseFrame::StateClearing}) {
+    for (TFrameState state : {TFrameState::Loading, TFrameState::Saving, TFrameState::Clearing}) {
         FFrame->DataChanged = true;
         FFrame->Record->Mode = TBaseGeneric::ModeUnchanged;
         FFrame->State = state;
-        FFrame->edName->setText(u"filled %1"_s.arg(state));
+        FFrame->edName->setText(u"filled %1"_s.arg(int(state)));
         QVERIFY(!FFrame->DataChanged);
         QCOMPARE(FFrame->Record->Mode, TBaseGeneric::ModeUnchanged);
     }
-    FFrame->State = TBaseFrame::StateIdle;
+    FFrame->State = TFrameState::Idle;
     FFrame->ClearControls();
     QVERIFY(!FFrame->DataChanged);
-    QCOMPARE(FFrame->State, TBaseFrame::StateIdle);
+    QCOMPARE(FFrame->State, TFrameState::Idle);
 }
 
 void TestBaseFrame::showCurrent()
@@ -695,7 +694,7 @@ void TestBaseFrame::showCurrent()
     QCOMPARE(FFrame->edName->text(), u"Loaded"_s);
     QCOMPARE(FFrame->Record->Mode, TBaseGeneric::ModeUnchanged);
     QVERIFY(!FFrame->DataChanged);
-    QCOMPARE(FFrame->State, TBaseFrame::StateIdle);
+    QCOMPARE(FFrame->State, TFrameState::Idle);
 
     FFrame->FakeRecord().Calls.clear();
     FFrame->FakeRecord().LoadResult = false;

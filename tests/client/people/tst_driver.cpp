@@ -178,14 +178,14 @@ void TestDriver::toScreenCountsNoChange()
     for (const auto& [name, member] : Flags())
         FScreen->BindDataChanged(*FScreen->Box(name));
     FScreen->BindDataChanged(*FScreen->findChild<QComboBox*>(u"edStreetArea"_s));
-    QList<int> states;
+    QList<TFrameState> states;
     connect(FScreen->Box(u"edActive"_s), &QCheckBox::toggled, this,
             [&states, this] { states << FScreen->State; });
     FDriver->Active = true;
     FDriver->StreetArea = u"Avon"_s;
     FDriver->ToScreen();
-    QCOMPARE(states, QList<int>{TBaseFrame::StateLoading});
-    QCOMPARE(FScreen->State, TBaseFrame::StateIdle);
+    QCOMPARE(states, QList<TFrameState>{TFrameState::Loading});
+    QCOMPARE(FScreen->State, TFrameState::Idle);
     QVERIFY(!FScreen->DataChanged);
 }
 
