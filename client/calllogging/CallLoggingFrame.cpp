@@ -82,7 +82,7 @@ bool TCallLoggingFrame::NewEntry()
     LastCustomerName = Job().Customer->CustomerName;
     LastCustomerRef = Job().CustomerRef;
     Job().ClearJob();
-    Job().Mode = TBaseGeneric::ModeNew;
+    Job().Mode = TRecordMode::New;
     if (FReadOnlyShown)
         MakeEditable();
     ClearControls();
@@ -403,7 +403,7 @@ bool TCallLoggingFrame::ShowJob(const QString& jobRef, const QString& dateIn, bo
     const QString previousTable = job.TableName;
     const int previousJobRef = job.JobRef;
     const double previousDateIn = job.DateIn;
-    const int previousMode = job.Mode;
+    const TRecordMode previousMode = job.Mode;
     job.TableName = archived ? u"DispatchesOld"_s : u"DispatchesToday"_s;
     job.JobRef = jobRef.toInt();
     job.DateIn = day;
@@ -418,7 +418,7 @@ bool TCallLoggingFrame::ShowJob(const QString& jobRef, const QString& dateIn, bo
     }
     Guarded([this] { LoadCustomerLists(); });
     ShowRecord();
-    job.Mode = TBaseGeneric::ModeUnchanged;
+    job.Mode = TRecordMode::Unchanged;
     {
         const TScreenLoading loading(*this);
         // The customer box was not typed in for this job.
@@ -431,7 +431,7 @@ bool TCallLoggingFrame::ShowJob(const QString& jobRef, const QString& dateIn, bo
         for (QRadioButton* radio : {edReady, edAck, edDelivered})
             radio->setEnabled(false);
         ApplyLook();
-        job.Mode = TBaseGeneric::ModeChanged;
+        job.Mode = TRecordMode::Changed;
         DataChanged = false;
     }
     RefreshNoteSize();

@@ -257,7 +257,7 @@ void TCallLoggingFrame::ReferenceExit()
 
 void TCallLoggingFrame::AddressExit(QComboBox& address, QComboBox& area, bool& newAddress)
 {
-    if (Job().Mode == TBaseGeneric::ModeUnchanged)
+    if (Job().Mode == TRecordMode::Unchanged)
         return;
     newAddress = !LookupAddressArea(address.currentText(), area);
 }

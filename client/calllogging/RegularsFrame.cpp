@@ -183,7 +183,7 @@ void TRegularsFrame::edDestinationAddressExit()
 // A remembered address brings its area along; any other is remembered on save.
 void TRegularsFrame::AddressExit(QComboBox& address, QComboBox& area, bool& newAddress)
 {
-    if (Job().Mode == TBaseGeneric::ModeUnchanged)
+    if (Job().Mode == TRecordMode::Unchanged)
         return;
     const QString text = address.currentText();
     const bool known = ListContains(address, text, false);

@@ -84,7 +84,7 @@ bool TBaseGeneric::Save()
 
 void TBaseGeneric::NewRecord()
 {
-    Mode = ModeNew;
+    Mode = TRecordMode::New;
 }
 
 int TBaseGeneric::NextId(const QString& table, const QString& field, const QString& condition)
@@ -110,7 +110,7 @@ QString TBaseGeneric::UserName() const
 void TBaseGeneric::StampAudit()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (Mode == ModeNew) {
+    if (Mode == TRecordMode::New) {
         Query.FieldByName(u"DateCreated"_s).SetAsDateTime(now);
         Query.FieldByName(u"WhoCreated"_s).SetAsString(UserName());
     } else {
@@ -150,13 +150,13 @@ bool TBaseGeneric::PostRow(bool quoteKey, const std::function<void()>& makeKey,
         makeKey();
     if (!Open(true, quoteKey))
         return false;
-    if (Mode != ModeNew && !FReadRow.isEmpty())
+    if (Mode != TRecordMode::New && !FReadRow.isEmpty())
         Query.SetReadValues(WithoutAudit(FReadRow));
     writeColumns(Query);
     if (stampAudit)
         StampAudit();
     Query.Post();
-    Mode = ModeUnchanged;
+    Mode = TRecordMode::Unchanged;
     FReadRow = Query.CurrentValues();
     return true;
 }

@@ -16,15 +16,17 @@ class TDBConnection;
 int NextIdFor(TDBConnection& connection, const QString& table, const QString& field,
               const QString& condition = {});
 
+// Whether a record's entry has a row yet and whether it differs from it.
+enum class TRecordMode {
+    Unchanged, // as read from its row
+    New,       // no row yet: Save inserts one
+    Changed,   // edited since read: Save updates its row
+};
+
 // Base of every business record: its own query on the shared connection, the table and key
 // it lives in, whether it is new or changed, and the operations a work screen calls on it.
 class TBaseGeneric {
 public:
-    // Mode values.
-    static constexpr int ModeUnchanged = 0;
-    static constexpr int ModeNew = 1;
-    static constexpr int ModeChanged = 2;
-
     explicit TBaseGeneric(TRecordContext context);
     virtual ~TBaseGeneric();
     TBaseGeneric(const TBaseGeneric&) = delete;
@@ -55,7 +57,7 @@ public:
     QString TableName;
     QStringList KeyFields;
     QStringList KeyValues;
-    int Mode = ModeUnchanged;
+    TRecordMode Mode = TRecordMode::Unchanged;
     TDBConnection* Connection = nullptr;
 
 protected:

@@ -27,7 +27,7 @@ bool TGeneric::Open(bool forEditing, bool quoteKey)
             Query.SetPrimeFields(KeyFields);
             Query.SetUpdateTable(TableName);
             Query.SetUpdateMethod(TUpdateMethod::AfterPost);
-            if (Mode == ModeNew)
+            if (Mode == TRecordMode::New)
                 Query.Append();
             else
                 Query.Edit();

@@ -178,7 +178,7 @@ bool TBaseFrame::ShowCurrent()
     if (!Record || !Record->Load())
         return false;
     ShowRecord();
-    Record->Mode = TBaseGeneric::ModeUnchanged;
+    Record->Mode = TRecordMode::Unchanged;
     DataChanged = false;
     return true;
 }

@@ -121,8 +121,8 @@ bool TBaseFrame::ListKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
 void TBaseFrame::SetDataChanged()
 {
     DataChanged = State == TFrameState::Idle;
-    if (DataChanged && Record && Record->Mode != TBaseGeneric::ModeNew)
-        Record->Mode = TBaseGeneric::ModeChanged;
+    if (DataChanged && Record && Record->Mode != TRecordMode::New)
+        Record->Mode = TRecordMode::Changed;
 }
 
 void TBaseFrame::MarkModified()

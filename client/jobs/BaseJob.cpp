@@ -284,7 +284,7 @@ bool TBaseJob::OpenRow(const QString& statement, const QStringList& primeFields,
         Query.SetUpdateMethod(TUpdateMethod::AfterPost);
         Query.Open();
         if (forEditing) {
-            if (Mode == ModeNew)
+            if (Mode == TRecordMode::New)
                 Query.Append();
             else
                 Query.Edit();

@@ -45,7 +45,7 @@ void TRegularJob::ToScreen()
         screen.SetNotes(RegularNotes);
         screen.SetOrientationCode(OrientationCode());
     }
-    Mode = ModeChanged;
+    Mode = TRecordMode::Changed;
 }
 
 void TRegularJob::FromScreen()

@@ -20,8 +20,8 @@ void TDriver::ToScreen()
         Screen->ShowDriver(*this);
     }
     // A new driver has no row to edit yet: it stays new until saved.
-    if (Mode != ModeNew)
-        Mode = ModeChanged;
+    if (Mode != TRecordMode::New)
+        Mode = TRecordMode::Changed;
 }
 
 void TDriver::FromScreen()

@@ -252,7 +252,7 @@ void TDriverFrame::ShowListedDriver()
     Driver->ReadRow(drivers);
     ShowRecord();
     // A listed driver has its row: a save edits it, even right after New.
-    Driver->Mode = TBaseGeneric::ModeChanged;
+    Driver->Mode = TRecordMode::Changed;
     DataChanged = false;
     Guarded([this] { ReopenInvoices(); });
 }

@@ -230,7 +230,7 @@ void TestCallLogging::startsAnEntry()
     QVERIFY(F->edCustomer->hasFocus());
     QVERIFY(!F->edCallOutCharge->isEnabled());
     QVERIFY(!F->lblTest1->isVisible());
-    QCOMPARE(F->Job().Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(F->Job().Mode, TRecordMode::New);
     // Unticking Local Only lists the dispatched areas too.
     QTest::mouseClick(F->edLocalOnly, Qt::LeftButton, {}, QPoint(5, F->edLocalOnly->height() / 2));
     QVERIFY(Texts(*F->edDestinationArea).contains(u"Outback"_s));
@@ -544,7 +544,7 @@ void TestCallLogging::savingShownJobKeepsDateAndTime()
 {
     QVERIFY(F->ShowJob(u"901"_s, ShownDay + u" 10:00:00"_s, false));
     QCOMPARE(F->edTimeIn->text(), TimeOfDay::TimeText(0.375));
-    QCOMPARE(F->Job().Mode, TBaseGeneric::ModeChanged);
+    QCOMPARE(F->Job().Mode, TRecordMode::Changed);
     TypeAndTab(F->edContact, u"Maria"_s);
     QVERIFY(F->SaveEntry());
     const TRow row = JobRow(901, {u"DateIn"_s, u"TimeIn"_s, u"CustomerContact"_s});
@@ -830,7 +830,7 @@ void TestCallLogging::newEntryAfterInvoicedJobTakesInput()
     QVERIFY(F->edCallOut->isEnabled());
     QVERIFY(F->edTotalCost->isReadOnly());
     QVERIFY(F->edCustomer->text().isEmpty());
-    QCOMPARE(F->Job().Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(F->Job().Mode, TRecordMode::New);
     QCOMPARE(F->Job().TableName, u"DispatchesToday"_s);
 }
 

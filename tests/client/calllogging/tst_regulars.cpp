@@ -195,7 +195,7 @@ void TestRegulars::startsANewRegular()
     QCOMPARE(Texts(*F->edDestinationArea), Texts(*F->edOriginArea));
     QCOMPARE(TListField::At(*F->edOriginArea, F->edOriginArea->findText(u"Harbour"_s)).Key, u"3"_s);
     QCOMPARE(Texts(*F->edTimeFrame), (QStringList{u"Budget"_s, u"Rush"_s, u"Standard"_s}));
-    QCOMPARE(F->Job().Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(F->Job().Mode, TRecordMode::New);
     QVERIFY(F->Job().JobRef > 0);
     QVERIFY(F->edCustomer->hasFocus());
     QVERIFY(F->edZones->isReadOnly());
@@ -300,7 +300,7 @@ void TestRegulars::doubleClickShowsRegular()
     QCOMPARE(F->edZones->text(), u"4"_s);
     QCOMPARE(F->edTimeFrame->currentText(), u"Rush"_s);
     QCOMPARE(F->Job().TimeFrameID, u"r"_s);
-    QCOMPARE(F->Job().Mode, TBaseGeneric::ModeChanged);
+    QCOMPARE(F->Job().Mode, TRecordMode::Changed);
     QVERIFY(F->CustomerResolved);
 }
 
@@ -401,7 +401,7 @@ void TestRegulars::savingNewRegularRemembersAddress()
         {TValue::Text(u"O'Brien"_s), TValue::Text(u"12 Quay St"_s)});
     QCOMPARE(address.value(0).AsString(), u"City"_s);
     QVERIFY(GridRowOf(regularId) >= 0);
-    QCOMPARE(F->Job().Mode, TBaseGeneric::ModeUnchanged);
+    QCOMPARE(F->Job().Mode, TRecordMode::Unchanged);
 }
 
 void TestRegulars::changedEntryAsksBeforeNew_data()

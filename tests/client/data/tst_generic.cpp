@@ -135,13 +135,13 @@ TRow TestGeneric::AuditOf(const QString& customerId)
 void TestGeneric::baseDefaults()
 {
     TBaseGeneric base(TRecordContext{*FPrompts, {}});
-    QCOMPARE(base.Mode, TBaseGeneric::ModeUnchanged);
+    QCOMPARE(base.Mode, TRecordMode::Unchanged);
     QVERIFY(base.Validate());
     QVERIFY(base.Load());
     QVERIFY(base.Save());
     QVERIFY(!base.Open(true, true));
     base.NewRecord();
-    QCOMPARE(base.Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(base.Mode, TRecordMode::New);
     QVERIFY(FPrompts->Shown().isEmpty());
 }
 
@@ -235,17 +235,17 @@ void TestGeneric::openForReading()
 
 void TestGeneric::openForEditing_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<TRecordMode>("mode");
     QTest::addColumn<TDatasetState>("state");
-    QTest::newRow("unchanged") << int(TBaseGeneric::ModeUnchanged) << TDatasetState::Edit;
-    QTest::newRow("changed") << int(TBaseGeneric::ModeChanged) << TDatasetState::Edit;
-    QTest::newRow("new, key taken") << int(TBaseGeneric::ModeNew) << TDatasetState::Insert;
+    QTest::newRow("unchanged") << TRecordMode::Unchanged << TDatasetState::Edit;
+    QTest::newRow("changed") << TRecordMode::Changed << TDatasetState::Edit;
+    QTest::newRow("new, key taken") << TRecordMode::New << TDatasetState::Insert;
 }
 
 // A new record appends even when its key is taken; the server then refuses the post.
 void TestGeneric::openForEditing()
 {
-    QFETCH(int, mode);
+    QFETCH(TRecordMode, mode);
     QFETCH(TDatasetState, state);
     FRecord->Mode = mode;
     FRecord->KeyValues[0] = u"1"_s;
@@ -271,7 +271,7 @@ void TestGeneric::saveStampsCreatedThenModified()
     FRecord->CustomerName = u"Delta Logistics"_s;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     QVERIFY(FRecord->Save());
-    QCOMPARE(FRecord->Mode, TBaseGeneric::ModeUnchanged);
+    QCOMPARE(FRecord->Mode, TRecordMode::Unchanged);
     QCOMPARE(FRecord->CustomerID, u"11"_s);
     TRow created = AuditOf(FRecord->CustomerID);
     QCOMPARE(created.size(), 5);
@@ -284,7 +284,7 @@ void TestGeneric::saveStampsCreatedThenModified()
     QVERIFY(created.at(4).IsNull());
 
     FRecord->CustomerName = u"Delta Logistics Ltd"_s;
-    FRecord->Mode = TBaseGeneric::ModeChanged;
+    FRecord->Mode = TRecordMode::Changed;
     QVERIFY(FRecord->Save());
     const TRow modified = AuditOf(FRecord->CustomerID);
     QCOMPARE(modified.at(0).AsString(), u"Delta Logistics Ltd"_s);
@@ -310,7 +310,7 @@ void TestGeneric::saveFailureIsShown()
     FRecord->CustomerName = u"Beta Again"_s;
     FPrompts->Expect(TPromptKind::Error);
     QVERIFY(!FRecord->Save());
-    QCOMPARE(FRecord->Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(FRecord->Mode, TRecordMode::New);
     QVERIFY(!FPrompts->Shown().constFirst().Text.isEmpty());
     QCOMPARE(AuditOf(u"5"_s).at(0).AsString(), u"Beta Freight"_s);
 }

@@ -620,7 +620,7 @@ void TestBaseFrame::newEntry()
     QTest::keyClicks(FFrame->edName, u"Typed"_s);
     FFrame->edCount->setValue(4);
     FFrame->DataChanged = changed;
-    FFrame->Record->Mode = TBaseGeneric::ModeUnchanged;
+    FFrame->Record->Mode = TRecordMode::Unchanged;
     FFrame->FakeRecord().ValidateResult = valid;
     if (changed)
         Prompts().Answer(TPromptKind::ConfirmYesNoCancel, answer, ChangesMade);
@@ -633,7 +633,7 @@ void TestBaseFrame::newEntry()
     QCOMPARE(FFrame->edName->text(), result ? QString() : u"Typed"_s);
     QCOMPARE(FFrame->edCount->value(), result ? 0 : 4);
     QCOMPARE(FFrame->DataChanged, result ? false : changed);
-    QCOMPARE(FFrame->Record->Mode, result ? TBaseGeneric::ModeNew : TBaseGeneric::ModeUnchanged);
+    QCOMPARE(FFrame->Record->Mode, result ? TRecordMode::New : TRecordMode::Unchanged);
     QCOMPARE(QApplication::focusWidget(),
              result ? static_cast<QWidget*>(FFrame->edName) : FFrame->btnGo);
 }
@@ -648,10 +648,10 @@ void TestBaseFrame::editsMarkChanged_data()
 void TestBaseFrame::editsMarkChanged()
 {
     QFETCH(int, edit);
-    FFrame->Record->Mode = TBaseGeneric::ModeUnchanged;
+    FFrame->Record->Mode = TRecordMode::Unchanged;
     Edits().at(edit).Apply(*FFrame);
     QVERIFY(FFrame->DataChanged);
-    QCOMPARE(FFrame->Record->Mode, TBaseGeneric::ModeChanged);
+    QCOMPARE(FFrame->Record->Mode, TRecordMode::Changed);
 }
 
 void TestBaseFrame::changeTracking()
@@ -659,24 +659,24 @@ void TestBaseFrame::changeTracking()
     Focus(FFrame->edName);
     QTest::keyClicks(FFrame->edName, u"x"_s);
     QVERIFY(FFrame->DataChanged);
-    QCOMPARE(FFrame->Record->Mode, TBaseGeneric::ModeChanged);
+    QCOMPARE(FFrame->Record->Mode, TRecordMode::Changed);
 
     // A new record stays new.
     FFrame->DataChanged = false;
-    FFrame->Record->Mode = TBaseGeneric::ModeNew;
+    FFrame->Record->Mode = TRecordMode::New;
     QTest::mouseClick(FFrame->edActive, Qt::LeftButton, {},
                       QPoint(6, FFrame->edActive->height() / 2));
     QVERIFY(FFrame->DataChanged);
-    QCOMPARE(FFrame->Record->Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(FFrame->Record->Mode, TRecordMode::New);
 
     // The screen's own filling, clearing and saving change nothing.
     for (TFrameState state : {TFrameState::Loading, TFrameState::Saving, TFrameState::Clearing}) {
         FFrame->DataChanged = true;
-        FFrame->Record->Mode = TBaseGeneric::ModeUnchanged;
+        FFrame->Record->Mode = TRecordMode::Unchanged;
         FFrame->State = state;
         FFrame->edName->setText(u"filled %1"_s.arg(int(state)));
         QVERIFY(!FFrame->DataChanged);
-        QCOMPARE(FFrame->Record->Mode, TBaseGeneric::ModeUnchanged);
+        QCOMPARE(FFrame->Record->Mode, TRecordMode::Unchanged);
     }
     FFrame->State = TFrameState::Idle;
     FFrame->ClearControls();
@@ -687,21 +687,21 @@ void TestBaseFrame::changeTracking()
 void TestBaseFrame::showCurrent()
 {
     FFrame->FakeRecord().Name = u"Loaded"_s;
-    FFrame->Record->Mode = TBaseGeneric::ModeChanged;
+    FFrame->Record->Mode = TRecordMode::Changed;
     FFrame->DataChanged = true;
     QVERIFY(FFrame->ShowEntry({u"ACME"_s}));
     QCOMPARE(FFrame->FakeRecord().Calls, (QStringList{u"Load"_s, u"ToScreen@1"_s}));
     QCOMPARE(FFrame->edName->text(), u"Loaded"_s);
-    QCOMPARE(FFrame->Record->Mode, TBaseGeneric::ModeUnchanged);
+    QCOMPARE(FFrame->Record->Mode, TRecordMode::Unchanged);
     QVERIFY(!FFrame->DataChanged);
     QCOMPARE(FFrame->State, TFrameState::Idle);
 
     FFrame->FakeRecord().Calls.clear();
     FFrame->FakeRecord().LoadResult = false;
-    FFrame->Record->Mode = TBaseGeneric::ModeChanged;
+    FFrame->Record->Mode = TRecordMode::Changed;
     QVERIFY(!FFrame->ShowCurrent());
     QCOMPARE(FFrame->FakeRecord().Calls, QStringList{u"Load"_s});
-    QCOMPARE(FFrame->Record->Mode, TBaseGeneric::ModeChanged);
+    QCOMPARE(FFrame->Record->Mode, TRecordMode::Changed);
 }
 
 void TestBaseFrame::clearControls()

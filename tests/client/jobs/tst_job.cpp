@@ -283,7 +283,7 @@ void TestJob::customerWithoutRowKeepsTheLink()
     const auto job = Loaded(41);
     QCOMPARE(job->Customer->CustomerID(), u"GONE"_s);
     QVERIFY(job->Customer->CustomerName.isEmpty());
-    job->Mode = TBaseGeneric::ModeChanged;
+    job->Mode = TRecordMode::Changed;
     QVERIFY(job->Save());
     QCOMPARE(JobRowOf(41, Day(), {u"CustomerID"_s}).value(0).AsString(), u"GONE"_s);
     QVERIFY(FPrompts->Shown().isEmpty());
@@ -343,7 +343,7 @@ void TestJob::cancelledJobs()
     QFETCH(bool, cancelled);
     const auto job = Loaded(jobRef);
     QCOMPARE(job->Cancelled, cancelled);
-    job->Mode = TBaseGeneric::ModeChanged;
+    job->Mode = TRecordMode::Changed;
     QVERIFY(job->Save());
     const TRow row = JobRowOf(
         jobRef, Day(),
@@ -400,7 +400,7 @@ void TestJob::saveWritesTheJob()
     job->Notes = u"Back door"_s;
     job->SignedFor = u"Sam"_s;
     QVERIFY(job->Save());
-    QCOMPARE(job->Mode, TBaseGeneric::ModeUnchanged);
+    QCOMPARE(job->Mode, TRecordMode::Unchanged);
     QCOMPARE(job->KeyValues, (QStringList{DateNumber::ToDate(dateIn).toString(u"dd/MM/yyyy"_s),
                                           QString::number(job->JobRef)}));
 
@@ -484,7 +484,7 @@ void TestJob::saveLeavesDispatchColumns()
 
     const auto stored = Loaded(7);
     dispatchOf(*stored);
-    stored->Mode = TBaseGeneric::ModeChanged;
+    stored->Mode = TRecordMode::Changed;
     QVERIFY(stored->Save());
     const TRow kept = JobRowOf(7, Day(), columns);
     QCOMPARE(kept.at(0).AsInteger(), 2);
@@ -520,7 +520,7 @@ void TestJob::archivedJobSavesIntoArchive()
     QVERIFY(job->Load());
     QCOMPARE(job->Notes, u"archived"_s);
     job->Notes = u"archived, seen again"_s;
-    job->Mode = TBaseGeneric::ModeChanged;
+    job->Mode = TRecordMode::Changed;
     QVERIFY(job->Save());
     QCOMPARE(JobRowOf(7, DayBefore(), {u"Notes"_s}, u"DispatchesOld"_s).value(0).AsString(),
              u"archived, seen again"_s);
@@ -605,7 +605,7 @@ void TestJob::quotesLoadSaveAndPrice()
     QCOMPARE(job->CalculateCharge(), 18.0);
     QCOMPARE(job->Redemption, 6.0);
     job->NewOriginAddress = true;
-    job->Mode = TBaseGeneric::ModeChanged;
+    job->Mode = TRecordMode::Changed;
     QVERIFY(job->Save());
     job->NewOriginAddress = true;
     QVERIFY(job->Save());
@@ -628,7 +628,7 @@ void TestJob::newRecordTakesJobRefFromServer()
     first->NewRecord();
     const auto second = MakeJob();
     second->NewRecord();
-    QCOMPARE(first->Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(first->Mode, TRecordMode::New);
     QCOMPARE(first->CustomerContact, Who);
     QCOMPARE(first->DateIn, DateNumber::FromDate(QDate::currentDate()));
     QVERIFY(first->JobRef > 0);
@@ -649,7 +649,7 @@ void TestJob::failedPostIsShown()
     job->NewOriginAddress = job->NewReference = true;
     FPrompts->Expect(TPromptKind::Error);
     QVERIFY(!job->Save());
-    QCOMPARE(job->Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(job->Mode, TRecordMode::New);
     QVERIFY(job->NewOriginAddress && job->NewReference);
     QCOMPARE(JobsFixture::IntOf(FData->DBConnection,
                                 u"select count(*) from CustomerAddress where Address=:A"_s,
@@ -671,11 +671,11 @@ void TestJob::failedOpenIsShown()
     QFETCH(bool, saving);
     const auto job = Loaded(7);
     job->TableName = u"NoSuchTable"_s;
-    job->Mode = TBaseGeneric::ModeChanged;
+    job->Mode = TRecordMode::Changed;
     FPrompts->Expect(TPromptKind::Error);
     QVERIFY(!(saving ? job->Save() : job->Load()));
     QVERIFY(FPrompts->Shown().constFirst().Text.contains(u"NoSuchTable"_s, Qt::CaseInsensitive));
-    QCOMPARE(job->Mode, TBaseGeneric::ModeChanged);
+    QCOMPARE(job->Mode, TRecordMode::Changed);
     QCOMPARE(job->Notes, u"Ring first"_s);
 }
 

@@ -222,9 +222,9 @@ void TestRegularJob::saveWritesTheTemplateOnly()
     regular->Charge = 99;
     regular->Driver->SetDriverID(u"D9"_s);
     regular->DateIn = Day() + 100;
-    regular->Mode = TBaseGeneric::ModeChanged;
+    regular->Mode = TRecordMode::Changed;
     QVERIFY(regular->Save());
-    QCOMPARE(regular->Mode, TBaseGeneric::ModeUnchanged);
+    QCOMPARE(regular->Mode, TRecordMode::Unchanged);
     QCOMPARE(regular->KeyValues, QStringList{QString::number(regularId)});
 
     const TRow producerAfter = RegularRowOf(regularId, ProducerColumns);
@@ -264,7 +264,7 @@ void TestRegularJob::newRegularTakesIdFromServer()
     QVERIFY(unsaved->JobRef != regular->JobRef);
     for (const int taken : {5, 6})
         QVERIFY(regular->JobRef != taken && unsaved->JobRef != taken);
-    QCOMPARE(regular->Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(regular->Mode, TRecordMode::New);
     QCOMPARE(regular->TableName, u"DispatchesRegular"_s);
     QVERIFY(regular->CustomerContact.isEmpty());
     QVERIFY(regular->DestinationContact.isEmpty());
@@ -297,7 +297,7 @@ void TestRegularJob::rememberingTriesOnEverySave()
     regular->DestinationAddress = u"7 O'Neill Rd"_s;
     regular->CustomerRef = u"Pat's third"_s;
     regular->NewDestinationAddress = regular->NewReference = true;
-    regular->Mode = TBaseGeneric::ModeChanged;
+    regular->Mode = TRecordMode::Changed;
     for (int round = 0; round < 2; ++round) {
         QVERIFY(regular->Save());
         QVERIFY(regular->NewDestinationAddress && regular->NewReference);
@@ -323,7 +323,7 @@ void TestRegularJob::failedSaveIsShown()
     FPrompts->Expect(TPromptKind::Error);
     QVERIFY(!regular->Save());
     QVERIFY(!FPrompts->Shown().constFirst().Text.isEmpty());
-    QCOMPARE(regular->Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(regular->Mode, TRecordMode::New);
     QVERIFY(RegularRowOf(5, {u"CustomerID"_s, u"CustomerContact"_s}) == before);
 }
 

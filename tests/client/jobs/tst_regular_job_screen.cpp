@@ -135,7 +135,7 @@ void TestRegularJobScreen::toScreenFillsControls()
     regular.RegularNotes = u"Mondays"_s;
     regular.Orientation = TJobOrientation::To;
     regular.Zones = 4;
-    regular.Mode = TBaseGeneric::ModeUnchanged;
+    regular.Mode = TRecordMode::Unchanged;
     Box<QLineEdit>(u"edZones"_s)->setText(u"9"_s);
     regular.ToScreen();
 
@@ -154,7 +154,7 @@ void TestRegularJobScreen::toScreenFillsControls()
         QVERIFY2(Text(name) == text, qPrintable(name + u": "_s + Text(name)));
     QCOMPARE(Box<QTimeEdit>(u"edTimeIn"_s)->time(), QTime(9, 15));
     QVERIFY(Box<QRadioButton>(u"edTo"_s)->isChecked());
-    QCOMPARE(regular.Mode, TBaseGeneric::ModeChanged);
+    QCOMPARE(regular.Mode, TRecordMode::Changed);
 }
 
 void TestRegularJobScreen::fromScreenReadsControls()

@@ -191,17 +191,17 @@ void TestDriver::toScreenCountsNoChange()
 
 void TestDriver::toScreenMode_data()
 {
-    QTest::addColumn<int>("before");
-    QTest::addColumn<int>("after");
-    QTest::newRow("unchanged") << TBaseGeneric::ModeUnchanged << TBaseGeneric::ModeChanged;
-    QTest::newRow("changed") << TBaseGeneric::ModeChanged << TBaseGeneric::ModeChanged;
-    QTest::newRow("new stays new") << TBaseGeneric::ModeNew << TBaseGeneric::ModeNew;
+    QTest::addColumn<TRecordMode>("before");
+    QTest::addColumn<TRecordMode>("after");
+    QTest::newRow("unchanged") << TRecordMode::Unchanged << TRecordMode::Changed;
+    QTest::newRow("changed") << TRecordMode::Changed << TRecordMode::Changed;
+    QTest::newRow("new stays new") << TRecordMode::New << TRecordMode::New;
 }
 
 void TestDriver::toScreenMode()
 {
-    QFETCH(int, before);
-    QFETCH(int, after);
+    QFETCH(TRecordMode, before);
+    QFETCH(TRecordMode, after);
     FDriver->Mode = before;
     FDriver->ToScreen();
     QCOMPARE(FDriver->Mode, after);

@@ -393,7 +393,7 @@ void TestDriverFrame::doubleClickShowsDriver()
     QCOMPARE(ShownTexts(), stored.Texts);
     QCOMPARE(FFrame->edCompanyDriver->isChecked(), stored.CompanyDriver);
     QCOMPARE(FFrame->edActive->isChecked(), stored.Active);
-    QCOMPARE(FFrame->Driver->Mode, TBaseGeneric::ModeChanged);
+    QCOMPARE(FFrame->Driver->Mode, TRecordMode::Changed);
     QVERIFY(!FFrame->DataChanged);
     QStringList listed;
     const TDBGridModel* model = FFrame->grdInvoice->Model;
@@ -514,7 +514,7 @@ void TestDriverFrame::newUnticksActive()
     QVERIFY(!FFrame->edActive->isChecked());
     QVERIFY(!FFrame->edCompanyDriver->isChecked());
     QCOMPARE(ShownTexts(), QStringList(TextColumns.size(), QString()));
-    QCOMPARE(FFrame->Driver->Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(FFrame->Driver->Mode, TRecordMode::New);
     QVERIFY(!FFrame->DataChanged);
     QCOMPARE(QApplication::focusWidget(), FFrame->edFirstName);
     // The invoice list still shows the previous driver's invoices.

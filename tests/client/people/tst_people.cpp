@@ -317,7 +317,7 @@ void TestPeople::constructorsSetTableAndKey()
     QCOMPARE(person->TableName, kind.Table);
     QCOMPARE(person->KeyFields, QStringList{kind.Key});
     QCOMPARE(person->KeyValues, QStringList{QString()});
-    QCOMPARE(person->Mode, TBaseGeneric::ModeUnchanged);
+    QCOMPARE(person->Mode, TRecordMode::Unchanged);
     QCOMPARE(person->Query.Connection(), &FConnection);
 }
 
@@ -420,7 +420,7 @@ void TestPeople::saveWritesEveryColumn()
         if (!isNew)
             person->ID = storedId;
         QVERIFY(person->Save());
-        QCOMPARE(person->Mode, TBaseGeneric::ModeUnchanged);
+        QCOMPARE(person->Mode, TRecordMode::Unchanged);
 
         const QStringList columns = kind.Edited.keys();
         const TRow row = RowOf(kind, person->ID, columns);
@@ -472,7 +472,7 @@ void TestPeople::newRecordClears()
         member.Set(*person, stored.typeId() == QMetaType::Bool ? QVariant(flags) : stored);
     }
     person->NewRecord();
-    QCOMPARE(person->Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(person->Mode, TRecordMode::New);
     for (const auto& [column, member] : kind.Columns) {
         QVariant expected = EmptyLike(kind.Stored.value(column));
         if (expected.typeId() == QMetaType::Bool)
@@ -530,7 +530,7 @@ void TestPeople::auditStamps()
     QCOMPARE(created.at(1).AsString(), stamped ? Who : QString());
     QVERIFY(created.at(2).IsNull());
 
-    person->Mode = TBaseGeneric::ModeChanged;
+    person->Mode = TRecordMode::Changed;
     QVERIFY(person->Save());
     const TRow modified = RowOf(kind, u"AUDIT"_s, audit);
     QCOMPARE(modified.at(0).AsFloat(), created.at(0).AsFloat());
@@ -556,7 +556,7 @@ void TestPeople::saveFailureIsShown()
     person->ID = u"8"_s;
     FPrompts->Expect(TPromptKind::Error);
     QVERIFY(!person->Save());
-    QCOMPARE(person->Mode, TBaseGeneric::ModeNew);
+    QCOMPARE(person->Mode, TRecordMode::New);
     QVERIFY(!FPrompts->Shown().constFirst().Text.isEmpty());
 }
 

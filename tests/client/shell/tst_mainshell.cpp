@@ -642,7 +642,7 @@ void TestMainShell::newWithNoWindowOpensCallLogging()
     QVERIFY(child);
     auto* screen = qobject_cast<TCallLoggingFrame*>(&child->Frame());
     QVERIFY(screen);
-    QCOMPARE(screen->Job().Mode, int(TBaseGeneric::ModeNew));
+    QCOMPARE(screen->Job().Mode, TRecordMode::New);
     QCOMPARE(run.Prompts.Shown().size(), shown);
 }
 
