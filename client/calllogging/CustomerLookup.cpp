@@ -1,7 +1,7 @@
 #include "client/calllogging/CustomerLookup.h"
 
-#include "client/data/DBQueryError.h"
 #include "client/data/MainData.h"
+#include "client/data/ShownFailure.h"
 #include "client/framework/ScreenControls.h"
 #include "client/people/BaseCustomer.h"
 #include "client/search/SearchResultList.h"
@@ -23,7 +23,8 @@ bool QuickFind(TMainData& data, TPrompts& prompts, QWidget* parent, const QStrin
                const QString& findType, const QString& userName, TBaseCustomer& customer)
 {
     TDBQuery& search = data.tbQuickSearch;
-    try {
+    QString customerId;
+    const bool loaded = Guarded(prompts, [&] {
         search.Close();
         search.ParamByName(u"SearchText"_s).SetAsString(text);
         search.ParamByName(u"FindType"_s).SetAsString(findType);
@@ -31,9 +32,8 @@ bool QuickFind(TMainData& data, TPrompts& prompts, QWidget* parent, const QStrin
         search.Open();
         if (search.RecordCount() == 0) {
             prompts.Warning(NoResultsMessage());
-            return false;
+            return;
         }
-        QString customerId;
         if (search.RecordCount() == 1) {
             customerId = search.Field(0).AsString();
         } else {
@@ -41,14 +41,10 @@ bool QuickFind(TMainData& data, TPrompts& prompts, QWidget* parent, const QStrin
             if (prompts.ShowModal(results) == QDialog::Accepted)
                 customerId = results.SelectedKeys().value(0);
         }
-        if (customerId.isEmpty())
-            return false;
-        customer.LoadById(customerId);
-    } catch (const TDBError& failure) {
-        prompts.Error(failure.Message());
-        return false;
-    }
-    return true;
+        if (!customerId.isEmpty())
+            customer.LoadById(customerId);
+    });
+    return loaded && !customerId.isEmpty();
 }
 
 QComboBox& ShowCustomerAddress(TJobOrientation orientation, const TBaseCustomer& customer,

@@ -2,8 +2,8 @@
 
 #include "client/calllogging/CallLoggingFrame.h"
 #include "client/calllogging/RegularsFrame.h"
-#include "client/data/DBQueryError.h"
 #include "client/data/MainData.h"
+#include "client/data/ShownFailure.h"
 #include "client/framework/BaseFrame.h"
 #include "client/framework/GenericMDIChildForm.h"
 #include "client/people/DriverFrame.h"
@@ -219,13 +219,10 @@ void TMainShell::CloseCommand()
 void TMainShell::AdminGate(const std::function<void()>& dialog)
 {
     bool administrator = false;
-    try {
-        administrator = FLogonDialog.UserInGroup(FLogonDialog.AdminAccount());
-    } catch (const TDBError& error) {
-        // The question reached no server; the menu item simply does nothing more.
-        FPrompts.Error(error.Message());
+    // A question that reached no server leaves the menu item doing nothing more.
+    if (!Guarded(FPrompts,
+                 [&] { administrator = FLogonDialog.UserInGroup(FLogonDialog.AdminAccount()); }))
         return;
-    }
     if (!administrator) {
         FPrompts.Warning(NoPermissionMessage());
         return;
@@ -240,11 +237,7 @@ void TMainShell::RestartServer()
     QString password;
     if (!FPrompts.Input(u"Restart Server"_s, u"Password"_s, true, &password))
         password.clear();
-    try {
-        FData.DBConnection.SendCodedMessage(9999, password);
-    } catch (const TDBError& error) {
-        FPrompts.Error(error.Message());
-    }
+    Guarded(FPrompts, [&] { FData.DBConnection.SendCodedMessage(9999, password); });
 }
 
 QStringList TMainShell::SingleRowKeys(TDBQuery& tbQuickSearch)
@@ -268,7 +261,7 @@ void TMainShell::QuickSearch(const QString& text)
         return;
     TDBQuery& query = FData.tbQuickSearch;
     QStringList found;
-    try {
+    const bool searched = Guarded(FPrompts, [&] {
         query.Close();
         query.ParamByName(u"SearchText"_s).SetAsString(text);
         query.ParamByName(u"FindType"_s)
@@ -284,11 +277,8 @@ void TMainShell::QuickSearch(const QString& text)
             return;
         }
         found = query.RecordCount() == 1 ? SingleRowKeys(query) : PickFromResults(query);
-    } catch (const TDBError& error) {
-        FPrompts.Error(error.Message());
-        return;
-    }
-    if (found.isEmpty())
+    });
+    if (!searched || found.isEmpty())
         return;
     AddToQuickSearchHistory(text);
     ShowFoundJobs(found, false);
