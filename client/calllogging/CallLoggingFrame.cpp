@@ -1,6 +1,7 @@
 #include "client/calllogging/CallLoggingFrame.h"
 
 #include "client/calllogging/CustomerLookup.h"
+#include "client/search/QuickSearch.h"
 #include "client/data/FieldValue.h"
 #include "client/data/MainData.h"
 #include "client/framework/DatabaseSettings.h"
@@ -34,7 +35,7 @@ using namespace Qt::Literals::StringLiterals;
 
 QString TCallLoggingFrame::NoResultsMessage()
 {
-    return CustomerLookup::NoResultsMessage();
+    return QuickSearch::NoResultsMessage();
 }
 
 QString TCallLoggingFrame::ReferenceRequiredMessage()

@@ -7,7 +7,7 @@
 #include "client/framework/BaseFrame.h"
 #include "client/framework/GenericMDIChildForm.h"
 #include "client/people/DriverFrame.h"
-#include "client/search/SearchResultList.h"
+#include "client/search/QuickSearch.h"
 #include "client/security/PermissionObjects.h"
 #include "client/security/Permissions.h"
 #include "client/shell/ButtonBar.h"
@@ -247,41 +247,23 @@ QStringList TMainShell::SingleRowKeys(TDBQuery& tbQuickSearch)
     return {tbQuickSearch.Field(0).AsString(), tbQuickSearch.Field(1).AsString()};
 }
 
-QStringList TMainShell::PickFromResults(TDBQuery& tbQuickSearch)
-{
-    TSearchResultForm form(tbQuickSearch, this);
-    if (FPrompts.ShowModal(form) != QDialog::Accepted)
-        return {};
-    return form.SelectedKeys();
-}
-
 void TMainShell::QuickSearch(const QString& text)
 {
     if (text.isEmpty())
         return;
-    TDBQuery& query = FData.tbQuickSearch;
-    QStringList found;
-    const bool searched = Guarded(FPrompts, [&] {
-        query.Close();
-        query.ParamByName(u"SearchText"_s).SetAsString(text);
-        query.ParamByName(u"FindType"_s)
-            .SetAsString(text.toInt() != 0 ? u"JobRef"_s : u"JobCustomer"_s);
-        const bool seesAll = FLogonDialog.Permissions().HasPermission(
-            PermissionObject::ViewAllCustomers, TRight::Read);
-        query.ParamByName(u"UserName"_s)
-            .SetAsString(seesAll ? QString() : FSettings.DatabaseSettings().UserName);
-        query.Open();
-        if (query.RecordCount() == 0) {
-            FPrompts.Warning(NoResultsMessage());
-            edQuickSearch->setFocus();
-            return;
-        }
-        found = query.RecordCount() == 1 ? SingleRowKeys(query) : PickFromResults(query);
-    });
-    if (!searched || found.isEmpty())
+    const bool seesAll =
+        FLogonDialog.Permissions().HasPermission(PermissionObject::ViewAllCustomers, TRight::Read);
+    const QuickSearch::TFound found =
+        QuickSearch::Run(FData.tbQuickSearch, FPrompts, this, text,
+                         text.toInt() != 0 ? u"JobRef"_s : u"JobCustomer"_s,
+                         seesAll ? QString() : FSettings.DatabaseSettings().UserName,
+                         [this](TDBQuery& row) { return SingleRowKeys(row); });
+    if (found.NoRows)
+        edQuickSearch->setFocus();
+    if (found.Keys.isEmpty())
         return;
     AddToQuickSearchHistory(text);
-    ShowFoundJobs(found, false);
+    ShowFoundJobs(found.Keys, false);
 }
 
 void TMainShell::AddToQuickSearchHistory(const QString& text)
