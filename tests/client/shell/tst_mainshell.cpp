@@ -566,6 +566,8 @@ void TestMainShell::buttonOpensItsScreen_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("call logging") << u"CallLoggingBtn"_s << u"TCallLoggingFrame"_s
                                   << u"Call Logging"_s;
+    QTest::newRow("dispatching") << u"DispatchingBtn"_s << u"TDispatchingFrame"_s
+                                 << u"Dispatching"_s;
     QTest::newRow("drivers") << u"DriversBtn"_s << u"TDriverFrame"_s << u"Driver"_s;
     QTest::newRow("regulars") << u"RegularsBtn"_s << u"TRegularsFrame"_s << u"Regular Jobs"_s;
     QTest::newRow("zones") << u"ZoneBtn"_s << u"TZoneFrame"_s << u"Zones"_s;
