@@ -283,6 +283,7 @@ TDBGrid* TDispatchingFrame::MakeGrid(TDBQuery& list, const QString& viewName,
     grid->View->setAlternatingRowColors(true);
     grid->View->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->View->horizontalHeader()->setHighlightSections(false);
+    grid->View->horizontalHeader()->setStretchLastSection(true);
     grid->View->installEventFilter(this);
     return grid;
 }

@@ -11,11 +11,13 @@
 
 // The main window as the dispatch board sees it: its own data module on a test server, a
 // settings file of its own with the dispatch options of a fresh install, scripted prompts,
-// and the jobs it was asked to open on the call logging screen.
+// and the jobs it was asked to open on the call logging screen. Outside a test (benchmarks,
+// the screenshot) unexpected prompts go to `onFailure` instead of failing the test.
 class TDispatchShell : public IMainShell {
 public:
-    TDispatchShell()
-        : FSettings(FFolder.filePath(QStringLiteral("Kivo.ini")))
+    explicit TDispatchShell(TScriptedPrompts::TFailureHandler onFailure = {})
+        : ScriptedPrompts(std::move(onFailure))
+        , FSettings(FFolder.filePath(QStringLiteral("Kivo.ini")))
     {
         FSettings.DatabaseSettings().UserName = QStringLiteral("Dispatcher Dan");
         TDispatchSettings& dispatch = FSettings.DispatchSettings();
