@@ -1,12 +1,12 @@
 // One full refresh of the dispatch board: the five lists reopened on a real kivo-server and
 // shown in their grids, over 2,000 and 10,000 of today's jobs.
 #include "client/dispatch/DispatchingFrame.h"
+#include "tests/client/data/AdminLogOn.h"
 #include "tests/client/dispatch/DispatchShell.h"
 #include "tests/fixtures/DispatchLists.h"
 #include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -21,24 +21,6 @@ struct TBoard {
     std::unique_ptr<TDispatchShell> Shell;
     std::unique_ptr<TDispatchingFrame> Frame;
 };
-
-bool LogOn(TDBConnection& connection, const TTestServer& server)
-{
-    connection.SetHost(u"127.0.0.1"_s);
-    connection.SetPort(server.Port());
-    connection.SetUserName(u"Admin"_s);
-    connection.SetPassword(server.Options().AdminPassword);
-    QEventLoop loop;
-    bool verified = false;
-    QObject::connect(&connection, &TDBConnection::LoginResult, &loop, [&](bool accepted) {
-        verified = accepted;
-        loop.quit();
-    });
-    QObject::connect(&connection, &TDBConnection::Disconnected, &loop, &QEventLoop::quit);
-    connection.Activate();
-    loop.exec();
-    return verified;
-}
 
 // Made by main, so that the boards go before the application does.
 std::map<int, TBoard>* Boards = nullptr;
@@ -57,7 +39,7 @@ TBoard* BoardOf(int jobs)
     board.Shell = std::make_unique<TDispatchShell>([](const QString& failure) {
         fprintf(stderr, "unexpected prompt: %s\n", qPrintable(failure));
     });
-    if (!LogOn(board.Shell->Data().DBConnection, *board.Server))
+    if (!LogOnAdmin(board.Shell->Data().DBConnection, *board.Server))
         return nullptr;
     // Only the refreshes measured.
     board.Shell->Settings().DispatchSettings().AutoRefresh = false;

@@ -52,6 +52,7 @@ private:
 TDispatchingFrame::TDispatchingFrame(IMainShell& shell, QWidget* parent)
     : TBaseFrame(shell, parent)
     , Clock([] { return QDateTime::currentDateTime(); })
+    , FStatement(std::make_unique<TDBQuery>(&shell.Data().DBConnection))
 {
     BuildControls();
     BindGrids();
@@ -134,7 +135,6 @@ void TDispatchingFrame::BindGrids()
                 [this, grid](const QModelIndex& index) { OpenJobInCallLogging(*grid, index); });
     grdDispatched->Model->RowStyle = [this](int row) { return DispatchedStyle(row); };
     grdProgress->Model->RowStyle = [this](int row) { return ProgressStyle(row); };
-    grdPending->Model->SortColumn();
     grdPending->Model->SetSortColumn(1, Qt::DescendingOrder);
     grdProgress->Model->SetSortColumn(grdProgress->Model->ColumnOf(u"DelStatus"_s),
                                       Qt::DescendingOrder);
@@ -294,8 +294,7 @@ bool TDispatchingFrame::JobOf(TDBGrid& grid, int row, QString* customerId, int* 
 void TDispatchingFrame::StampDispatchTimes()
 {
     Guarded([this] {
-        TDBQuery& statement = Shell().Data().tbGeneric;
-        statement.Close();
+        TDBQuery& statement = *FStatement;
         statement.SetSql({u"update DispatchesToday set TimeOut =:SetTime"_s,
                           u"where DriverID <> '' and TimeOut Is Null"_s});
         statement.ParamByName(u"SetTime"_s).SetAsDateTime(TimeOfDay());
@@ -348,8 +347,7 @@ void TDispatchingFrame::UpdateJob(const QStringList& lines, const QString& timeP
                                   const QString& customerId, int jobRef)
 {
     Guarded([&] {
-        TDBQuery& statement = Shell().Data().tbGeneric;
-        statement.Close();
+        TDBQuery& statement = *FStatement;
         QStringList sql = lines;
         sql << u"where CustomerID = %1 and JobRef = %2"_s.arg(QuotedSql(customerId)).arg(jobRef);
         statement.SetSql(sql);

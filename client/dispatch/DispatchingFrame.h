@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -128,6 +129,8 @@ private:
     // The customer and job of a grid row; false when the row has none.
     bool JobOf(TDBGrid& grid, int row, QString* customerId, int* jobRef) const;
 
+    // The board's own statements, apart from the shared datasets other screens keep open.
+    std::unique_ptr<TDBQuery> FStatement;
     bool FBusy = false;
     QColor FDueColour;
     QColor FOverDueColour;

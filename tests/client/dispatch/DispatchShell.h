@@ -8,6 +8,23 @@
 #include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QTemporaryDir>
+#include <functional>
+
+// Scripted prompts that let a test act while a question is on the screen.
+class TWatchedPrompts : public TScriptedPrompts {
+public:
+    using TScriptedPrompts::TScriptedPrompts;
+
+    bool ConfirmYesNo(const QString& text) override
+    {
+        if (WhileAsking)
+            WhileAsking();
+        return TScriptedPrompts::ConfirmYesNo(text);
+    }
+
+    // Runs as each yes/no question comes up, before it is answered.
+    std::function<void()> WhileAsking;
+};
 
 // The main window as the dispatch board sees it: its own data module on a test server, a
 // settings file of its own with the dispatch options of a fresh install, scripted prompts,
@@ -46,7 +63,7 @@ public:
 
     QList<QStringList> FoundJobs;
     bool FoundArchived = true;
-    TScriptedPrompts ScriptedPrompts;
+    TWatchedPrompts ScriptedPrompts;
     // The connection's own reports (refused reconnects and the like) are not the board's.
     TScriptedPrompts DataPrompts{[](const QString&) {}};
 

@@ -160,6 +160,8 @@ private slots:
     void doubleClickOpensJob();
     void twoBoardsSeeEachOther();
     void secondDriverChangeIsRefused();
+    void timerWaitsWhileAsking();
+    void archivedWhileEditedShowsServerText();
     void serverGoneMidRefreshThenBack();
 
 private:
@@ -715,6 +717,55 @@ void TestDispatching::secondDriverChangeIsRefused()
                  .toString(),
              u"D2"_s);
     otherWindow.Close();
+}
+
+// While a question is up its row stays put: the timer's ticks do nothing until it is answered.
+void TestDispatching::timerWaitsWhileAsking()
+{
+    auto admin = FServer->ConnectAdmin();
+    bool busy = false;
+    QStringList pendingDuringTick;
+    FShell->ScriptedPrompts.WhileAsking = [&] {
+        busy = F->Busy();
+        admin->Exec({u"insert into DispatchesToday (CustomerID, DateIn, JobRef, TimeIn, Status) "
+                     "values ('PLAIN', %1, 150, 0.5, 0)"_s.arg(Today())});
+        F->edDispatchTimerTimer();
+        pendingDuringTick = Jobs(*F->grdPending);
+    };
+    FShell->ScriptedPrompts.Answer(TPromptKind::ConfirmYesNo, TPromptAnswer::No);
+    Tick(*F->grdPending, 102, u"Cancelled"_s, true);
+    FShell->ScriptedPrompts.WhileAsking = nullptr;
+    QVERIFY(busy);
+    QCOMPARE(pendingDuringTick, (QStringList{u"102"_s, u"101"_s}));
+    QVERIFY(!F->Busy());
+    F->edDispatchTimerTimer();
+    QCOMPARE(Jobs(*F->grdPending), (QStringList{u"150"_s, u"102"_s, u"101"_s}));
+}
+
+// A completed job being corrected is archived by someone else meanwhile: the post is refused
+// with the server's text, and once the edit is dropped the board carries on.
+void TestDispatching::archivedWhileEditedShowsServerText()
+{
+    F->DispatchControl->setCurrentIndex(2);
+    TDBGrid& grid = *F->grdCompleted;
+    const QModelIndex reference =
+        grid.Model->index(RowOf(grid, 105), grid.Model->ColumnOf(u"CustomerRef"_s));
+    grid.View->setCurrentIndex(reference);
+    QVERIFY(grid.Model->setData(reference, u"PO 77"_s, Qt::EditRole));
+    auto admin = FServer->ConnectAdmin();
+    admin->SendCoded(TDispatchingFrame::ArchiveJobsMessage, QString());
+    QTRY_COMPARE(Stored(105, u"Status"_s).toString(), u"(no job)"_s);
+    // The timer leaves the row being edited alone.
+    F->edDispatchTimerTimer();
+    QCOMPARE(grid.Model->EditingRow(), RowOf(grid, 105));
+
+    FShell->ScriptedPrompts.Expect(TPromptKind::Error);
+    QVERIFY(!grid.Model->PostRow());
+    QCOMPARE(FShell->ScriptedPrompts.Shown().size(), 1);
+    QVERIFY(!FShell->ScriptedPrompts.Shown().first().Text.isEmpty());
+    QTest::keyClick(grid.View, Qt::Key_Escape);
+    F->actRefreshClick();
+    QVERIFY(Jobs(grid).isEmpty());
 }
 
 // The server stops under a refresh: the failure is shown once, the board stays up, and after
