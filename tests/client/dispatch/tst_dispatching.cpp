@@ -161,6 +161,7 @@ private slots:
     void twoBoardsSeeEachOther();
     void secondDriverChangeIsRefused();
     void timerWaitsWhileAsking();
+    void autoDispatchSwitchesTheServer();
     void archivedWhileEditedShowsServerText();
     void serverGoneMidRefreshThenBack();
 
@@ -740,6 +741,18 @@ void TestDispatching::timerWaitsWhileAsking()
     QVERIFY(!F->Busy());
     F->edDispatchTimerTimer();
     QCOMPARE(Jobs(*F->grdPending), (QStringList{u"150"_s, u"102"_s, u"101"_s}));
+}
+
+// Ticked, the server dispatches stamped jobs by itself; unticking is sent as quietly.
+void TestDispatching::autoDispatchSwitchesTheServer()
+{
+    F->actRefreshClick(); // stamps job 102, which has a driver
+    QVERIFY(!Stored(102, u"TimeOut"_s).isNull());
+    QCOMPARE(Stored(102, u"Status"_s).toString(), u"0"_s);
+    F->edAutoDispatch->setChecked(true);
+    QTRY_COMPARE_WITH_TIMEOUT(Stored(102, u"Status"_s).toString(), u"1"_s, 20000);
+    F->edAutoDispatch->setChecked(false);
+    QVERIFY(FShell->ScriptedPrompts.Shown().isEmpty());
 }
 
 // A completed job being corrected is archived by someone else meanwhile: the post is refused
