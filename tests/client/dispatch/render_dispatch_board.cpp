@@ -5,6 +5,7 @@
 #include "client/framework/DBGrid.h"
 #include "client/framework/DBGridView.h"
 #include "client/framework/GenericMDIChildForm.h"
+#include "protocol/DateNumber.h"
 #include "tests/client/dispatch/DispatchShell.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
     }
 
     QMdiArea area;
-    area.resize(1366, 720);
+    area.resize(1600, 720);
     area.show();
     TGenericMDIChildForm* child =
         TGenericMDIChildForm::Create(area, shell, TDispatchingFrame::staticMetaObject);
@@ -60,6 +61,17 @@ int main(int argc, char** argv)
         return 1;
     child->showMaximized();
     auto& board = static_cast<TDispatchingFrame&>(child->Frame());
+    // Some while after the last job in progress was booked, whatever the time of the run: the
+    // jobs in progress then show on time, due and late.
+    TDBQuery latest(&connection);
+    latest.SetSql({u"select max(TimeIn) as Latest from DispatchesToday"_s,
+                   u"where JobAcknowledged <> 0 and TimeDelivered is null"_s});
+    latest.Open();
+    const QTime afternoon = DateNumber::ToDateTime(latest.FieldByName(u"Latest"_s).AsDateTime())
+                                .time()
+                                .addSecs(40 * 60);
+    board.Clock = [afternoon] { return QDateTime(QDate::currentDate(), afternoon); };
+    board.RefreshLists(true);
     if (args.size() > 5)
         board.DispatchControl->setCurrentIndex(args.at(5).toInt());
     for (TDBGrid* grid : board.Grids())
