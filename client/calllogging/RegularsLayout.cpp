@@ -12,10 +12,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimeEdit>
@@ -34,7 +32,7 @@ QComboBox* FixedList(QWidget* parent, const QString& name)
     return combo;
 }
 
-// Shown columns in order, then the hidden ones.
+// Shown columns in order, then the ones the header menu can bring in.
 const QList<TDBGridColumn>& GridColumns()
 {
     static const QList<TDBGridColumn> columns = {
@@ -48,34 +46,12 @@ const QList<TDBGridColumn>& GridColumns()
         {u"DestinationArea"_s, u"Area To"_s},
         {u"DestinationContact"_s, u"Dest. Contact"_s},
         {u"TimeIn"_s, u"TimeIn"_s, u"HH:mm"_s},
-        {u"OriginContact"_s, u"Customer Contact"_s},
-        {u"Orientation"_s, u"Orientation"_s},
-        {u"TimeFrameID"_s, u"TimeFrameID"_s},
-        {u"DriverID"_s, u"DriverID"_s},
-        {u"DateLastDispatched"_s, u"DateLastDispatched"_s}};
+        {.FieldName = u"OriginContact"_s, .Caption = u"Customer Contact"_s, .Hidden = true},
+        {.FieldName = u"Orientation"_s, .Caption = u"Orientation"_s, .Hidden = true},
+        {.FieldName = u"TimeFrameID"_s, .Caption = u"TimeFrameID"_s, .Hidden = true},
+        {.FieldName = u"DriverID"_s, .Caption = u"DriverID"_s, .Hidden = true},
+        {.FieldName = u"DateLastDispatched"_s, .Caption = u"DateLastDispatched"_s, .Hidden = true}};
     return columns;
-}
-
-constexpr int ShownColumns = 10;
-
-// The column-header menu: every column by its caption, ticked when shown.
-void AddHeaderMenu(TDBGridView& view)
-{
-    QHeaderView* header = view.horizontalHeader();
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(
-        header, &QHeaderView::customContextMenuRequested, &view, [&view, header](const QPoint& at) {
-            QMenu menu(&view);
-            for (int column = 0; column < header->count(); ++column) {
-                QAction* shown =
-                    menu.addAction(view.model()->headerData(column, Qt::Horizontal).toString());
-                shown->setCheckable(true);
-                shown->setChecked(!view.isColumnHidden(column));
-                QObject::connect(shown, &QAction::toggled, &view,
-                                 [&view, column](bool on) { view.setColumnHidden(column, !on); });
-            }
-            menu.exec(header->mapToGlobal(at));
-        });
 }
 
 } // namespace
@@ -156,10 +132,7 @@ TDBGrid* TRegularsFrame::BuildGrid()
     grdRegulars->Model->SetColumns(GridColumns());
     grdRegulars->Model->SetReadOnly(true);
     tvRegulars = Named(grdRegulars->View, u"tvRegulars"_s);
-    for (int column = ShownColumns; column < GridColumns().size(); ++column)
-        tvRegulars->setColumnHidden(column, true);
     tvRegulars->setSelectionBehavior(QAbstractItemView::SelectRows);
-    AddHeaderMenu(*tvRegulars);
     return grdRegulars;
 }
 

@@ -3,13 +3,14 @@
 #include <QFrame>
 
 class QLabel;
+class TDBGridFooter;
 class TDBGridModel;
 class TDBGridView;
 class TDBQuery;
 class TPrompts;
 
-// A dataset grid with its band title above the column headers: the view and its model,
-// both owned.
+// A dataset grid with its band title above the column headers and, when a column has a
+// summary, a footer below the rows: the view and its model, both owned.
 class TDBGrid : public QFrame {
     Q_OBJECT
 public:
@@ -21,4 +22,5 @@ public:
     QLabel* Band;
     TDBGridModel* Model;
     TDBGridView* View;
+    TDBGridFooter* Footer;
 };

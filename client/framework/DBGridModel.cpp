@@ -5,6 +5,8 @@
 #include "protocol/DateNumber.h"
 
 #include <QDateTime>
+#include <QFont>
+#include <QLocale>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -96,6 +98,7 @@ void TDBGridModel::SetColumns(const QList<TDBGridColumn>& columns)
             column.Caption = column.FieldName;
     BuildOrder();
     endResetModel();
+    emit ColumnsChanged();
 }
 
 void TDBGridModel::AddColumn(const QString& fieldName, const QString& caption)
@@ -120,6 +123,70 @@ void TDBGridModel::SetSortColumn(int column, Qt::SortOrder order)
     FSortOrder = order;
     BuildOrder();
     endResetModel();
+}
+
+void TDBGridModel::sort(int column, Qt::SortOrder order)
+{
+    SetSortColumn(column, order);
+}
+
+void TDBGridModel::SetFieldFilter(const QString& fieldName, const QString& value)
+{
+    beginResetModel();
+    FFilterField = fieldName;
+    FFilterValue = value;
+    BuildOrder();
+    endResetModel();
+}
+
+void TDBGridModel::ClearFilter()
+{
+    if (!Filtered())
+        return;
+    beginResetModel();
+    FFilterField.clear();
+    FFilterValue.clear();
+    BuildOrder();
+    endResetModel();
+}
+
+bool TDBGridModel::Matches(int datasetRow) const
+{
+    if (FFilterField.isEmpty())
+        return true;
+    const int field = FDataset.FieldIndex(FFilterField);
+    return field >= 0 && FDataset.Row(datasetRow)
+                                 .at(field)
+                                 .AsString()
+                                 .compare(FFilterValue, Qt::CaseInsensitive) == 0;
+}
+
+bool TDBGridModel::HasFooter() const
+{
+    return std::any_of(FColumns.begin(), FColumns.end(), [](const TDBGridColumn& column) {
+        return column.Summary != TColumnSummary::None;
+    });
+}
+
+QString TDBGridModel::FooterText(int column) const
+{
+    if (column < 0 || column >= FColumns.size())
+        return {};
+    switch (FColumns[column].Summary) {
+    case TColumnSummary::None:
+        return {};
+    case TColumnSummary::Count:
+        return QString::number(FOrder.size());
+    case TColumnSummary::Sum: {
+        const int field = FieldIndex(column);
+        double total = 0;
+        for (int row : FOrder)
+            if (field >= 0)
+                total += FDataset.Row(row).at(field).AsFloat();
+        return QLocale::c().toString(total, 'f', 2);
+    }
+    }
+    return {};
 }
 
 int TDBGridModel::DatasetRow(int row) const
@@ -224,7 +291,27 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
         if (look.isValid())
             return look;
     }
+    if (RowStyle &&
+        (role == Qt::ForegroundRole || role == Qt::BackgroundRole || role == Qt::FontRole))
+        return StyleOf(DatasetRow(index.row()), role);
     return Value(index, role);
+}
+
+QVariant TDBGridModel::StyleOf(int datasetRow, int role) const
+{
+    if (datasetRow < 0)
+        return {};
+    const TRowStyle style = RowStyle(datasetRow);
+    if (role == Qt::ForegroundRole && style.Text.isValid())
+        return style.Text;
+    if (role == Qt::BackgroundRole && style.Background.isValid())
+        return style.Background;
+    if (role == Qt::FontRole && style.StrikeOut) {
+        QFont font;
+        font.setStrikeOut(true);
+        return font;
+    }
+    return {};
 }
 
 QVariant TDBGridModel::Value(const QModelIndex& index, int role) const
@@ -263,6 +350,10 @@ bool TDBGridModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (!(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) ||
         role != (boolean ? Qt::CheckStateRole : Qt::EditRole))
         return false;
+    if (boolean && FColumns[index.column()].CheckCommand) {
+        emit CheckClicked(index, value.toInt() == Qt::Checked);
+        return true;
+    }
     const int datasetRow = DatasetRow(index.row());
     if (EditingRow() >= 0 && EditingRow() != index.row() && !PostRow())
         return false;
@@ -343,7 +434,9 @@ void TDBGridModel::OnDataReset()
 void TDBGridModel::OnRowChanged(int datasetRow)
 {
     const int count = FDataset.RecordCount();
-    if (count > FOrder.size()) {
+    const int known = FKnownRows;
+    FKnownRows = count;
+    if (count > known) {
         for (int& row : FOrder)
             if (row >= datasetRow)
                 ++row;
@@ -351,14 +444,16 @@ void TDBGridModel::OnRowChanged(int datasetRow)
         beginInsertRows({}, at, at);
         FOrder.append(datasetRow);
         endInsertRows();
-    } else if (count < FOrder.size()) {
+    } else if (count < known) {
         const int at = GridRow(datasetRow);
-        beginRemoveRows({}, at, at);
-        FOrder.removeAt(at);
+        if (at >= 0) {
+            beginRemoveRows({}, at, at);
+            FOrder.removeAt(at);
+            endRemoveRows();
+        }
         for (int& row : FOrder)
             if (row > datasetRow)
                 --row;
-        endRemoveRows();
     } else if (const int at = GridRow(datasetRow); at >= 0 && !FColumns.isEmpty()) {
         emit dataChanged(index(at, 0), index(at, columnCount() - 1));
     }
@@ -368,8 +463,10 @@ void TDBGridModel::BuildOrder()
 {
     FOrder.clear();
     const int count = FDataset.Active() ? FDataset.RecordCount() : 0;
+    FKnownRows = count;
     for (int row = 0; row < count; ++row)
-        FOrder.append(row);
+        if (Matches(row))
+            FOrder.append(row);
     const int field =
         FSortColumn >= 0 && FSortColumn < FColumns.size() ? FieldIndex(FSortColumn) : -1;
     if (field < 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -8,13 +9,42 @@
 class TDBQuery;
 class TPrompts;
 
+// A column whose cell holds a key picked from another dataset's rows: the drop-down lists
+// the key and the text of every row, the cell shows the key.
+struct TDBGridLookup {
+    TDBQuery* Dataset = nullptr;
+    QString KeyField = {};
+    QString TextField = {};
+};
+
+// What a column's footer shows of the rows in the grid.
+enum class TColumnSummary {
+    None,
+    Count, // how many rows
+    Sum,   // the total of the column's values
+};
+
 // One column of a dataset grid: the field it shows and its header text.
 struct TDBGridColumn {
-    QString FieldName;
-    QString Caption; // the field name when empty
+    QString FieldName = {};
+    QString Caption = {}; // the field name when empty
     // How date-time values show; dates alone by default.
     QString DateFormat = QStringLiteral("dd/MM/yyyy");
     bool ReadOnly = false;
+    // Left out of view until the user shows it from the header's menu.
+    bool Hidden = false;
+    // A yes/no column whose box is a command: ticking it emits CheckClicked and leaves the
+    // row alone.
+    bool CheckCommand = false;
+    TDBGridLookup Lookup = {};
+    TColumnSummary Summary = TColumnSummary::None;
+};
+
+// How one row is drawn; invalid colours leave the grid's own.
+struct TRowStyle {
+    QColor Text = {};
+    QColor Background = {};
+    bool StrikeOut = false;
 };
 
 // A table of a dataset's rows, one column per chosen field. Editing a cell puts the dataset
@@ -42,6 +72,20 @@ public:
     void SetSortColumn(int column, Qt::SortOrder order = Qt::AscendingOrder);
     int SortColumn() const { return FSortColumn; }
     Qt::SortOrder SortOrder() const { return FSortOrder; }
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Shows only the dataset rows whose field holds the value (letter case aside); the
+    // rows already fetched are filtered here, nothing is asked of the server.
+    void SetFieldFilter(const QString& fieldName, const QString& value);
+    void ClearFilter();
+    bool Filtered() const { return !FFilterField.isEmpty(); }
+
+    // The footer text of a column by its summary over the rows shown; empty without one.
+    QString FooterText(int column) const;
+    bool HasFooter() const;
+
+    // The style of a dataset row; rows keep the grid's look when unset.
+    std::function<TRowStyle(int datasetRow)> RowStyle;
 
     void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
     bool ReadOnly() const { return FReadOnly; }
@@ -84,8 +128,12 @@ public:
     bool submit() override;
 
 signals:
-    // A cell's value was changed by the user through the grid.
+    // Emitted when a cell's value was changed by the user through the grid.
     void CellEdited(const QModelIndex& index);
+    // Emitted when the user ticks or unticks the box of a CheckCommand column.
+    void CheckClicked(const QModelIndex& index, bool ticked);
+    // Emitted after SetColumns, so that views apply the columns' hidden flags.
+    void ColumnsChanged();
 
 private:
     void OnDataReset();
@@ -93,6 +141,8 @@ private:
     void BuildOrder();
     int FieldIndex(int column) const;
     QVariant Value(const QModelIndex& index, int role) const;
+    QVariant StyleOf(int datasetRow, int role) const;
+    bool Matches(int datasetRow) const;
     bool IsBoolean(int column) const;
     // Runs a dataset operation; a failure shows its message and gives false.
     bool Guarded(const std::function<void()>& operation, bool reportedByDataset);
@@ -100,9 +150,12 @@ private:
     TDBQuery& FDataset;
     TPrompts& FPrompts;
     QList<TDBGridColumn> FColumns;
-    QList<int> FOrder; // dataset row of each grid row
+    QList<int> FOrder;  // dataset row of each grid row
+    int FKnownRows = 0; // dataset rows when FOrder was last brought up to date
     int FSortColumn = -1;
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+    QString FFilterField;
+    QString FFilterValue;
     bool FReadOnly = false;
     bool FTouched = false; // the user changed the row being edited
 };

@@ -15,9 +15,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -26,31 +24,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct TListColumn {
-    QString FieldName;
-    QString Caption;
-    bool Hidden = false;
-};
-
 // Shown first; the hidden ones can be brought in from the header's menu.
-const QList<TListColumn>& DriverListColumns()
+QList<TDBGridColumn> DriverListColumns()
 {
-    static const QList<TListColumn> columns = {
+    return {
         {u"DriverID"_s, u"Driver ID"_s},
         {u"FirstName"_s, u"First Name"_s},
         {u"LastName"_s, u"Last Name"_s},
         {u"Phone"_s, u"Phone"_s},
         {u"Mobile"_s, u"Mobile"_s},
         {u"Active"_s, u"Active"_s},
-        {u"PagerNumber"_s, u"Pager Number"_s, true},
-        {u"StreetAddress1"_s, u"Address"_s, true},
-        {u"StreetAddress2"_s, u"Address"_s, true},
-        {u"StreetArea"_s, u"StreetArea"_s, true},
-        {u"CompanyDriver"_s, u"Co Driver"_s, true},
-        {u"Email"_s, u"Email"_s, true},
-        {u"GSTNumber"_s, u"GST Number"_s, true},
+        {.FieldName = u"PagerNumber"_s, .Caption = u"Pager Number"_s, .Hidden = true},
+        {.FieldName = u"StreetAddress1"_s, .Caption = u"Address"_s, .Hidden = true},
+        {.FieldName = u"StreetAddress2"_s, .Caption = u"Address"_s, .Hidden = true},
+        {.FieldName = u"StreetArea"_s, .Caption = u"StreetArea"_s, .Hidden = true},
+        {.FieldName = u"CompanyDriver"_s, .Caption = u"Co Driver"_s, .Hidden = true},
+        {.FieldName = u"Email"_s, .Caption = u"Email"_s, .Hidden = true},
+        {.FieldName = u"GSTNumber"_s, .Caption = u"GST Number"_s, .Hidden = true},
     };
-    return columns;
 }
 
 QList<TDBGridColumn> InvoiceColumns()
@@ -153,19 +144,11 @@ void TDriverFrame::MakeDriverList()
 {
     DriversGrid = MakeReadOnlyGrid(Shell().Data().tbDriver, Prompts(), nullptr);
     DriversGrid->SetBandTitle(u"All Drivers"_s);
-    QList<TDBGridColumn> columns;
-    for (const TListColumn& column : DriverListColumns())
-        columns.append(TDBGridColumn{column.FieldName, column.Caption});
     TDBGridModel* model = DriversGrid->Model;
-    model->SetColumns(columns);
+    model->SetColumns(DriverListColumns());
     // Active drivers first.
     model->SetSortColumn(model->ColumnOf(u"Active"_s), Qt::DescendingOrder);
     tvDriver = DriversGrid->View;
-    for (int column = 0; column < DriverListColumns().size(); ++column)
-        tvDriver->setColumnHidden(column, DriverListColumns().at(column).Hidden);
-    QHeaderView* header = tvDriver->horizontalHeader();
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QWidget::customContextMenuRequested, this, &TDriverFrame::ShowColumnMenu);
     connect(tvDriver, &QAbstractItemView::doubleClicked, this, &TDriverFrame::DriversGridDblClick);
 }
 
@@ -270,25 +253,6 @@ void TDriverFrame::grdInvoiceDblClick()
         return;
     const int invoice = static_cast<int>(invoices.FieldByName(u"DriverInvoice"_s).AsInteger());
     Guarded([this, invoice] { Driver->PreviewInvoice(invoice); });
-}
-
-void TDriverFrame::FillColumnMenu(QMenu& menu)
-{
-    TDBGridModel* model = DriversGrid->Model;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        QAction* action = menu.addAction(model->headerData(column, Qt::Horizontal).toString());
-        action->setCheckable(true);
-        action->setChecked(!tvDriver->isColumnHidden(column));
-        connect(action, &QAction::toggled, tvDriver,
-                [this, column](bool shown) { tvDriver->setColumnHidden(column, !shown); });
-    }
-}
-
-void TDriverFrame::ShowColumnMenu(const QPoint& at)
-{
-    QMenu menu(this);
-    FillColumnMenu(menu);
-    menu.exec(tvDriver->horizontalHeader()->mapToGlobal(at));
 }
 
 void TDriverFrame::ShowDriver(const TBaseDriver& driver)

@@ -10,7 +10,6 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QMenu;
 class QSplitter;
 class QTabWidget;
 class TDBGrid;
@@ -42,9 +41,6 @@ public:
     void ShowListedDriver();
     void DriversGridDblClick();
     void grdInvoiceDblClick();
-    // One checkable entry per driver list column: ticked when shown; choosing it shows or
-    // hides the column.
-    void FillColumnMenu(QMenu& menu);
 
     TDriver* Driver = nullptr;
 
@@ -79,7 +75,6 @@ private:
     QWidget* MakeDetailsPage();
     QWidget* MakeInvoicesPage();
     void MakeDriverList();
-    void ShowColumnMenu(const QPoint& at);
     void ReopenDriverList();
     void ReopenInvoices();
 };

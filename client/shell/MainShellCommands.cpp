@@ -4,6 +4,7 @@
 #include "client/calllogging/RegularsFrame.h"
 #include "client/data/MainData.h"
 #include "client/data/ShownFailure.h"
+#include "client/dispatch/DispatchingFrame.h"
 #include "client/framework/BaseFrame.h"
 #include "client/framework/GenericMDIChildForm.h"
 #include "client/people/DriverFrame.h"
@@ -71,7 +72,8 @@ const QList<TMainShell::TScreenButton>& TMainShell::ScreenButtons()
     static const QList<TScreenButton> buttons = {
         {u"CallLoggingBtn"_s, u"Call Logging"_s, u"CallLogging"_s, MainGroup, CallLogging,
          &TCallLoggingFrame::staticMetaObject},
-        {u"DispatchingBtn"_s, u"Dispatching"_s, u"Dispatching"_s, MainGroup, Dispatching, nullptr},
+        {u"DispatchingBtn"_s, u"Dispatching"_s, u"Dispatching"_s, MainGroup, Dispatching,
+         &TDispatchingFrame::staticMetaObject},
         {u"CustomerBtn"_s, u"Customers"_s, u"Customers"_s, MainGroup, Customers, nullptr},
         {u"DriversBtn"_s, u"Drivers"_s, u"Drivers"_s, MainGroup, Drivers,
          &TDriverFrame::staticMetaObject},

@@ -141,6 +141,17 @@ double ZoneMinutes(int zones)
     return zones <= LastStandardZones ? 30 + 15 * zones : 120 + 20 * (zones - LastStandardZones);
 }
 
+double FrameMinutes(const QString& timeFrame)
+{
+    if (timeFrame == u"U"_s)
+        return 60;
+    if (timeFrame == u"D"_s)
+        return 45;
+    if (timeFrame == u"A"_s)
+        return 90;
+    return 0;
+}
+
 // ------------------------------------------------------------------------------------------
 // Customers and their negotiated exceptions
 

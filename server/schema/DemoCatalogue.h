@@ -37,6 +37,8 @@ double BillFactor(const QString& timeFrame); // 0 for an unknown time frame
 // The default time frame and the allotted minutes of a zone count.
 QString ZoneTimeFrame(int zones);
 double ZoneMinutes(int zones);
+// The allotted minutes of a time frame that is no zone count's default; 0 for the others.
+double FrameMinutes(const QString& timeFrame);
 
 struct TCustomerInfo {
     QString Id;

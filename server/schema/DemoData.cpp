@@ -218,6 +218,13 @@ void WriteTimeFrames(TDatabase& db)
     for (int zones = 1; zones <= ZoneTimeRows; ++zones)
         times.Add({TValue::Int(zones), TValue::Text(ZoneTimeFrame(zones)),
                    TValue::Float(ZoneMinutes(zones))});
+    // The dispatch board finds a job's allotted time by its time frame, so every frame needs
+    // a row; the others go on zone counts past any journey, where no default is looked up.
+    int zones = ZoneTimeRows;
+    for (const TTimeFrameInfo& frame : TimeFrames())
+        if (FrameMinutes(frame.Id) > 0)
+            times.Add({TValue::Int(++zones), TValue::Text(frame.Id),
+                       TValue::Float(FrameMinutes(frame.Id))});
 }
 
 QString EmailDomain(const QString& name)

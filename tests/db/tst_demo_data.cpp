@@ -120,6 +120,9 @@ void TDemoDataTest::counts_data()
     none("zone count without a zone time",
          u"select count(*) from Zones z where not exists (select 1 from ZoneTime t where "
          "t.Zones=z.Zones)"_s);
+    none("time frame without allotted minutes",
+         u"select count(*) from TimeFrame f where not exists (select 1 from ZoneTime t where "
+         "t.TimeFrameID=f.TimeFrameID and t.Minutes > 0)"_s);
     none("zone time of an unknown time frame",
          u"select count(*) from ZoneTime where TimeFrameID not in (select TimeFrameID from "
          "TimeFrame)"_s);

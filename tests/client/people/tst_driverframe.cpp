@@ -341,7 +341,7 @@ void TestDriverFrame::driverListActiveFirst()
 void TestDriverFrame::columnMenuShowsHiddenColumns()
 {
     QMenu menu;
-    FFrame->FillColumnMenu(menu);
+    FFrame->tvDriver->FillColumnMenu(menu);
     const QList<QAction*> actions = menu.actions();
     QCOMPARE(actions.size(), 13);
     QCOMPARE(actions.at(6)->text(), u"Pager Number"_s);

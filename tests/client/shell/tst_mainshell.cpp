@@ -3,7 +3,10 @@
 
 #include "client/calllogging/CallLoggingFrame.h"
 #include "client/data/MainData.h"
+#include "client/dispatch/DispatchingFrame.h"
 #include "client/framework/BaseFrame.h"
+#include "client/framework/DBGrid.h"
+#include "client/framework/DBGridModel.h"
 #include "client/framework/GenericMDIChildForm.h"
 #include "client/jobs/Job.h"
 #include "client/search/SearchResultList.h"
@@ -148,6 +151,8 @@ private slots:
     void newWithNoWindowOpensCallLogging();
     void jobSaveFollowsTheUsersRights_data();
     void jobSaveFollowsTheUsersRights();
+    void boardFollowsTheUsersRights_data();
+    void boardFollowsTheUsersRights();
     void restartServer_data();
     void restartServer();
     void restartWithThePasswordGoesOfflineAndBack();
@@ -566,6 +571,8 @@ void TestMainShell::buttonOpensItsScreen_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("call logging") << u"CallLoggingBtn"_s << u"TCallLoggingFrame"_s
                                   << u"Call Logging"_s;
+    QTest::newRow("dispatching") << u"DispatchingBtn"_s << u"TDispatchingFrame"_s
+                                 << u"Dispatching"_s;
     QTest::newRow("drivers") << u"DriversBtn"_s << u"TDriverFrame"_s << u"Driver"_s;
     QTest::newRow("regulars") << u"RegularsBtn"_s << u"TRegularsFrame"_s << u"Regular Jobs"_s;
     QTest::newRow("zones") << u"ZoneBtn"_s << u"TZoneFrame"_s << u"Zones"_s;
@@ -630,6 +637,56 @@ void TestMainShell::jobSaveFollowsTheUsersRights()
     QCOMPARE(row.Rows[0][0].AsString() == contact, refusal.isEmpty());
     if (!refusal.isEmpty())
         QCOMPARE(screen->edContact->text(), contact);
+}
+
+void TestMainShell::boardFollowsTheUsersRights_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("dispatcher acknowledges") << u"dispatcher"_s << QString();
+    QTest::newRow("accounts only reads")
+        << u"accounts"_s << u"You do not have the right to update rows of DispatchesToday."_s;
+}
+
+// A demo user ticks Ack on a dispatched job of the demo day: the server writes it when his
+// rights allow, else its refusal is shown and the job stays dispatched. The board works out
+// the in-progress list's DelStatus in the running program.
+void TestMainShell::boardFollowsTheUsersRights()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, refusal);
+    auto admin = FServer->ConnectAdmin();
+    const TResultSet job =
+        admin->Query({u"select JobRef from DispatchesToday where Status = 1 and Cancelled = 0 and "
+                      "JobAcknowledged = 0 and TimeOut is not null and TimeDelivered is null"_s});
+    QVERIFY(!job.Rows.isEmpty());
+    const int jobRef = static_cast<int>(job.Rows[0][0].AsInteger());
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, user));
+    TGenericMDIChildForm* child = run.Shell.OpenWorkScreen(TDispatchingFrame::staticMetaObject);
+    QVERIFY(child);
+    auto* board = qobject_cast<TDispatchingFrame*>(&child->Frame());
+    QVERIFY(board);
+    QVERIFY(run.Shell.Data().DelStatusRule);
+    TDBQuery& progress = run.Shell.Data().tbInProgress;
+    QVERIFY(!progress.IsEmpty());
+    for (progress.First(); !progress.Eof(); progress.Next())
+        QVERIFY(!progress.FieldByName(u"DelStatus"_s).AsString().isEmpty());
+
+    TDBGridModel& model = *board->grdDispatched->Model;
+    const int jobColumn = model.ColumnOf(u"JobRef"_s);
+    int row = -1;
+    for (int r = 0; r < model.rowCount() && row < 0; ++r)
+        if (model.index(r, jobColumn).data().toInt() == jobRef)
+            row = r;
+    QVERIFY(row >= 0);
+    if (!refusal.isEmpty())
+        run.Prompts.Expect(TPromptKind::Error, refusal);
+    QVERIFY(model.setData(model.index(row, model.ColumnOf(u"JobAcknowledged"_s)), Qt::Checked,
+                          Qt::CheckStateRole));
+    const TResultSet stored =
+        admin->Query({u"select Status from DispatchesToday where JobRef = %1"_s.arg(jobRef)});
+    QCOMPARE(stored.Rows[0][0].AsInteger(), refusal.isEmpty() ? 2 : 1);
 }
 
 void TestMainShell::newWithNoWindowOpensCallLogging()
