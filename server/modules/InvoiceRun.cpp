@@ -90,6 +90,7 @@ TInvoiceRun::TInvoiceRun(TServer& server, TClientSession& requester, TKind kind,
     , FKind(kind)
     , FPeriod(period)
     , FPersons(persons)
+    , FEveryone(persons.isEmpty())
 {
     // A restart closes the database under the run; what was committed stays.
     connect(&server, &TServer::Restarted, this, [this] { Finish(u"the server was restarted"_s); });
@@ -104,22 +105,23 @@ void TInvoiceRun::Start()
 {
     ServerLog::Info(u"%1 for %2 started: jobs from %3 to %4, invoice date %5"_s.arg(
         What(), FRequesterName, Day(FPeriod.Start), Day(FPeriod.End), Day(FPeriod.Account)));
-    if (FPersons.isEmpty()) {
-        const TInvoiceNames& names = NamesOf(FKind);
-        try {
-            TStatement list(
-                FServer.Db(),
-                u"select distinct %1 from DispatchesOld where %1 is not null"
-                " and trim(%1) <> '' and %2 order by %1"_s.arg(names.PersonField, OpenJobs(names)));
-            BindPeriod(list, FPeriod);
-            while (list.Step())
-                FPersons.append(list.Text(0));
-        } catch (const TDbError& failure) {
-            Finish(failure.Message());
-            return;
-        }
-    }
     QTimer::singleShot(0, this, &TInvoiceRun::RunSlice);
+}
+
+std::optional<QString> TInvoiceRun::NextPerson()
+{
+    if (!FEveryone)
+        return FNext < FPersons.size() ? std::optional(FPersons.at(FNext++)) : std::nullopt;
+    // Every person with archived jobs, one index step at a time, so that no slice has to
+    // list them all first; those with nothing open cost one empty update.
+    const QString field = NamesOf(FKind).PersonField;
+    TStatement next(FServer.Db(),
+                    u"select min(%1) from DispatchesOld where %1 > :last"_s.arg(field));
+    next.Bind(u"last"_s, TValue::Text(FLastPerson));
+    if (!next.Step() || next.IsNull(0))
+        return std::nullopt;
+    FLastPerson = next.Text(0);
+    return FLastPerson;
 }
 
 void TInvoiceRun::RunSlice()
@@ -133,18 +135,22 @@ void TInvoiceRun::RunSlice()
     QElapsedTimer slice;
     slice.start();
     try {
-        while (FNext < FPersons.size() && slice.elapsed() < SliceMs) {
-            InvoicePerson(FPersons.at(FNext));
-            ++FNext;
+        while (slice.elapsed() < SliceMs) {
+            const std::optional<QString> person = NextPerson();
+            if (!person) {
+                Finish({});
+                return;
+            }
+            if (!person->trimmed().isEmpty())
+                InvoicePerson(*person);
         }
     } catch (const TDbError& failure) {
         Finish(failure.Message());
         return;
     }
-    if (FNext < FPersons.size())
-        QTimer::singleShot(0, this, &TInvoiceRun::RunSlice);
-    else
-        Finish({});
+    // A timer, not a posted call: the event loop reads the sockets of the other sessions
+    // before the next slice starts.
+    QTimer::singleShot(1, Qt::PreciseTimer, this, &TInvoiceRun::RunSlice);
 }
 
 bool TInvoiceRun::InvoicePerson(const QString& person)

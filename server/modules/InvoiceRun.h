@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 
 class TServer;
 class TClientSession;
@@ -31,14 +32,16 @@ public:
     TInvoiceRun(TServer& server, TClientSession& requester, TKind kind, const TPeriod& period,
                 const QStringList& persons);
 
-    // Lists whom to invoice and schedules the slices.
+    // Schedules the slices.
     void Start();
 
     // The longest a slice keeps the event loop, between two invoices.
-    static constexpr int SliceMs = 20;
+    static constexpr int SliceMs = 10;
 
 private:
     void RunSlice();
+    // The next customer or driver to invoice; none when the run is through.
+    std::optional<QString> NextPerson();
     // Invoices the person's open jobs in one transaction; false when there were none.
     bool InvoicePerson(const QString& person);
     void Finish(const QString& failure);
@@ -51,6 +54,8 @@ private:
     TPeriod FPeriod;
     QStringList FPersons;
     qsizetype FNext = 0;
+    bool FEveryone;      // every person with archived jobs, not FPersons
+    QString FLastPerson; // the last of them taken, in index order
     int FInvoices = 0;
     double FTotal = 0;
     bool FFinished = false;

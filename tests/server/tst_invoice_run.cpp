@@ -152,6 +152,7 @@ private slots:
     void badDates_data();
     void badDates();
     void secondRunInvoicesNothing();
+    void concurrentRunsInvoiceOnce();
     void drivers();
     void reportTotalWithNullCharge();
     void broadcastReachesOnlyTheRequester();
@@ -310,14 +311,31 @@ void TInvoiceRunTest::badDates()
 void TInvoiceRunTest::secondRunInvoicesNothing()
 {
     FClient->SendCoded(1001, CustomerRun({}));
+    QVERIFY(NextBroadcast(*FClient).contains(u"4 invoice(s) made"_s));
     FClient->SendCoded(1001, CustomerRun({}));
-    const QStringList texts = Broadcasts(*FClient, 2);
-    QCOMPARE(texts.size(), 2);
-    QVERIFY(texts[0].contains(u"4 invoice(s) made"_s));
-    QCOMPARE(texts[1],
+    QCOMPARE(NextBroadcast(*FClient),
              u"Customer invoice generation has been completed: 0 invoice(s) made, total $0.00."_s);
     QCOMPARE(FClient->Query({u"select count(*) from InvoicesCustomer"_s}).Rows[0][0].AsInteger(),
              5);
+}
+
+// Two runs over one period at once share the customers between them.
+void TInvoiceRunTest::concurrentRunsInvoiceOnce()
+{
+    auto other = FServer->ConnectAdmin();
+    FClient->SendCoded(1001, CustomerRun({}));
+    other->SendCoded(1001, CustomerRun({}));
+    const QRegularExpression made(u"completed: (\\d+) invoice"_s);
+    const QString first = NextBroadcast(*FClient);
+    const QString second = NextBroadcast(*other);
+    QVERIFY2(made.match(first).hasMatch() && made.match(second).hasMatch(),
+             qPrintable(first + u" / "_s + second));
+    QCOMPARE(made.match(first).captured(1).toInt() + made.match(second).captured(1).toInt(), 4);
+    QCOMPARE(FClient->Query({u"select count(*) from InvoicesCustomer"_s}).Rows[0][0].AsInteger(),
+             5);
+    const QMap<int, QString> stamps = Stamps(*FClient, u"CustomerInvoice"_s);
+    QCOMPARE(stamps[2], stamps[1]);
+    QCOMPARE(stamps[6], stamps[1]);
 }
 
 void TInvoiceRunTest::drivers()
