@@ -10,8 +10,8 @@
 #include "client/invoicing/DateBox.h"
 #include "client/invoicing/InvoiceExportExceptionForm.h"
 #include "client/invoicing/InvoiceFrame.h"
-#include "client/report/ReportOutput.h"
 #include "protocol/DateNumber.h"
+#include "tests/client/invoicing/RecordingOutput.h"
 #include "tests/fixtures/FixtureRows.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/TestServer.h"
@@ -63,19 +63,6 @@ private:
     QTemporaryDir FFolder;
     TSettings FSettings;
     TMainData FData{ScriptedPrompts};
-};
-
-// Keeps what was previewed and printed.
-class TRecordingOutput : public IReportOutput {
-public:
-    void Preview(const TReportDocument& document) override { Previewed << document; }
-    bool Print(const TReportDocument& document) override
-    {
-        Printed << document;
-        return true;
-    }
-    QList<TReportDocument> Previewed;
-    QList<TReportDocument> Printed;
 };
 
 bool LogOn(TDBConnection& connection, const TTestServer& server, const QString& user,

@@ -7,9 +7,9 @@
 #include "client/framework/Settings.h"
 #include "client/invoicing/DateBox.h"
 #include "client/invoicing/InvoiceFrame.h"
-#include "client/report/ReportOutput.h"
 #include "client/security/LogonDlg.h"
 #include "client/shell/MainShell.h"
+#include "tests/client/invoicing/RecordingOutput.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/TestServer.h"
 
@@ -50,16 +50,6 @@ struct TShellRun {
     TMainShell Shell;
 };
 
-class TRecordingOutput : public IReportOutput {
-public:
-    void Preview(const TReportDocument& document) override { Previewed << document; }
-    bool Print(const TReportDocument& document) override
-    {
-        Previewed << document;
-        return true;
-    }
-    QList<TReportDocument> Previewed;
-};
 } // namespace
 
 class TestInvoiceWindow : public QObject {
