@@ -242,13 +242,16 @@ TInvoiceRun::TPeriod PeriodOf(const TCodedRequest& request, bool withDue)
     return period;
 }
 
-// Refuses the request: the requester hears why by a broadcast and as the answer.
-[[noreturn]] void Refuse(TCallContext& context, const QString& what, const QString& reason)
+// Refuses the request with the reason as its answer. A sender that does not wait for the
+// answer drops it, so it hears the reason by a broadcast instead.
+[[noreturn]] void Refuse(TCallContext& context, const TCodedRequest& request, const QString& what,
+                         const QString& reason)
 {
     ServerLog::Warning(u"%1 refused for %2 (%3): %4; nothing was invoiced"_s.arg(
         what, context.Session().UserName(), context.Session().Peer(), reason));
     const QString text = u"%1 was refused: %2. Nothing was invoiced."_s.arg(what, reason);
-    context.Session().SendBroadcast(text);
+    if (!request.Reply)
+        context.Session().SendBroadcast(text);
     throw TDbError(text);
 }
 
@@ -262,14 +265,14 @@ void StartRun(TCallContext& context, const TCodedRequest& request, TInvoiceRun::
     try {
         period = PeriodOf(request, customers);
     } catch (const TDbError& failure) {
-        Refuse(context, what, failure.Message());
+        Refuse(context, request, what, failure.Message());
     }
     if (customers) {
         const QString list =
             request.Params.size() > 4 ? request.Params.at(4).Value.AsString() : QString();
         const CustomerIdList::TParsed parsed = CustomerIdList::Parse(list);
         if (!parsed.Error.isEmpty())
-            Refuse(context, what, u"the customer list is not valid: "_s + parsed.Error);
+            Refuse(context, request, what, u"the customer list is not valid: "_s + parsed.Error);
         persons = parsed.Ids;
     }
     // Owned by the server; deletes itself when it has told the requester.

@@ -120,6 +120,15 @@ QStringList Broadcasts(TProtocolClient& client, int count = 1)
     return texts;
 }
 
+// No unasked frame reaches the client for a while.
+bool HeardNothing(TProtocolClient& client)
+{
+    client.Ping();
+    QTest::qWait(200);
+    client.Ping();
+    return !client.HasUnsolicited();
+}
+
 QString NextBroadcast(TProtocolClient& client)
 {
     return Broadcasts(client).value(0);
@@ -151,6 +160,7 @@ private slots:
     void malformedCustomerList();
     void badDates_data();
     void badDates();
+    void refusalAwaitedIsNotBroadcast();
     void secondRunInvoicesNothing();
     void concurrentRunsInvoiceOnce();
     void drivers();
@@ -308,6 +318,15 @@ void TInvoiceRunTest::badDates()
     QCOMPARE(NextBroadcast(*FClient), text);
 }
 
+// A sender waiting for the answer reads the refusal there, and only there.
+void TInvoiceRunTest::refusalAwaitedIsNotBroadcast()
+{
+    QCOMPARE(ServerErrorOf([&] { FClient->RequestCoded(1005, TParamList{}, true); }),
+             u"Driver invoice generation was refused: the start date (FastAdd0) is not a date."
+             " Nothing was invoiced."_s);
+    QVERIFY(HeardNothing(*FClient));
+}
+
 void TInvoiceRunTest::secondRunInvoicesNothing()
 {
     FClient->SendCoded(1001, CustomerRun({}));
@@ -381,10 +400,7 @@ void TInvoiceRunTest::broadcastReachesOnlyTheRequester()
     auto other = FServer->ConnectAdmin();
     FClient->SendCoded(1005, Period(false));
     QVERIFY(NextBroadcast(*FClient).startsWith(u"Driver invoice generation has been completed"_s));
-    other->Ping();
-    QTest::qWait(200);
-    other->Ping();
-    QVERIFY(!other->HasUnsolicited());
+    QVERIFY(HeardNothing(*other));
 }
 
 QTEST_GUILESS_MAIN(TInvoiceRunTest)

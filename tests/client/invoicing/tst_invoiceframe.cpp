@@ -224,6 +224,7 @@ private slots:
     void exceptionsPrintEditedList();
     void encodingKeepsWhatItCan();
     void generateRefusedWithoutEditRight();
+    void generateWithoutStartDateRefusedOnce();
     void generateCustomerInvoices();
     void generateDriverInvoices();
 
@@ -665,6 +666,21 @@ void TestInvoiceFrame::generateRefusedWithoutEditRight()
         .Expect(TPromptKind::Error, u"You do not have the right to generate customer invoices."_s);
     QTest::mouseClick(FFrame->GenerateBtn, Qt::LeftButton);
     QCOMPARE(Prompts().PendingAnswers(), 0);
+}
+
+// The refusal comes as the answer to the request, shown once, and nothing is invoiced.
+void TestInvoiceFrame::generateWithoutStartDateRefusedOnce()
+{
+    OpenFrame(0);
+    FFrame->edStartDate->Clear();
+    Prompts()
+        .Answer(TPromptKind::ConfirmYesNo, TPromptAnswer::Yes, TInvoiceFrame::GenerateQuestion())
+        .Expect(TPromptKind::Error, u"Customer invoice generation was refused: the start date "
+                                    "(FastAdd0) is not a date. Nothing was invoiced."_s);
+    QTest::mouseClick(FFrame->GenerateBtn, Qt::LeftButton);
+    QCOMPARE(Prompts().PendingAnswers(), 0);
+    QTest::qWait(300);
+    QCOMPARE(Prompts().Shown().size(), 2);
 }
 
 void TestInvoiceFrame::generateCustomerInvoices()
