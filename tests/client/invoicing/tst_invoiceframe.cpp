@@ -3,6 +3,7 @@
 // export compared byte for byte with a file written by hand.
 #include "client/data/DBQuery.h"
 #include "client/data/MainData.h"
+#include "client/framework/EditorLook.h"
 #include "client/framework/ListField.h"
 #include "client/framework/MainShellApi.h"
 #include "client/framework/Settings.h"
@@ -205,6 +206,8 @@ private slots:
     void modeNames();
     void datesOnTenthOfFebruary_data();
     void datesOnTenthOfFebruary();
+    void dateBoxesTakeEntryColour_data();
+    void dateBoxesTakeEntryColour();
     void personListsHoldActivePeople();
     void invoiceDatesLatestFirst();
     void choosingPrintPersonLimitsDates();
@@ -344,6 +347,27 @@ void TestInvoiceFrame::datesOnTenthOfFebruary()
     QCOMPARE(FFrame->edEndDate->text(), u"29/02/2004"_s);
     QVERIFY(!FFrame->edTotalStart->Date().isValid());
     QVERIFY(!FFrame->edTotalEnd->Date().isValid());
+}
+
+void TestInvoiceFrame::dateBoxesTakeEntryColour_data()
+{
+    QTest::addColumn<QString>("editor");
+    for (const char* name : {"edStartDate", "edTotalEnd", "edInvoiceNo"})
+        QTest::newRow(name) << QString::fromUtf8(name);
+}
+
+void TestInvoiceFrame::dateBoxesTakeEntryColour()
+{
+    QFETCH(QString, editor);
+    OpenFrame(0);
+    auto* entered = FFrame->findChild<QWidget*>(editor);
+    QVERIFY(entered);
+    FFrame->edAccountDate->setFocus();
+    entered->setFocus();
+    QVERIFY(entered->hasFocus());
+    QCOMPARE(TEditorLook::Background(*entered), TEditorLook::CurrentFieldColour());
+    FFrame->edAccountDate->setFocus();
+    QTRY_COMPARE(TEditorLook::Background(*entered), TEditorLook::StandardColour(*entered));
 }
 
 void TestInvoiceFrame::personListsHoldActivePeople()
