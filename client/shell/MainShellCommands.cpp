@@ -7,6 +7,7 @@
 #include "client/dispatch/DispatchingFrame.h"
 #include "client/framework/BaseFrame.h"
 #include "client/framework/GenericMDIChildForm.h"
+#include "client/invoicing/InvoiceFrame.h"
 #include "client/people/DriverFrame.h"
 #include "client/search/QuickSearch.h"
 #include "client/security/PermissionObjects.h"
@@ -86,9 +87,9 @@ const QList<TMainShell::TScreenButton>& TMainShell::ScreenButtons()
         {u"TimeFrameBtn"_s, u"Time Frames"_s, u"TimeFrames"_s, MaintenanceGroup, TimeFrames,
          &TTimeFrameFrame::staticMetaObject},
         {u"InvCustomerBtn"_s, u"Customer"_s, u"InvCustomer"_s, InvoicingGroup, CustomerInvoices,
-         nullptr, 0},
-        {u"InvDriverBtn"_s, u"Driver"_s, u"InvDriver"_s, InvoicingGroup, DriverInvoices, nullptr,
-         1},
+         &TInvoiceFrame::staticMetaObject, 0},
+        {u"InvDriverBtn"_s, u"Driver"_s, u"InvDriver"_s, InvoicingGroup, DriverInvoices,
+         &TInvoiceFrame::staticMetaObject, 1},
         {u"btnAnalysis"_s, u"Analysis"_s, u"Analysis"_s, InvoicingGroup, NoPermission, nullptr},
     };
     return buttons;

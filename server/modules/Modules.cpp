@@ -1,6 +1,7 @@
 #include "server/modules/Modules.h"
 
 #include "server/modules/CodedMessages.h"
+#include "server/modules/InvoiceRun.h"
 #include "server/modules/OdbcModule.h"
 #include "server/modules/SecurityModule.h"
 
@@ -9,4 +10,5 @@ void RegisterModules(TServer& server)
     RegisterOdbcModule(server);
     RegisterSecurityModule(server);
     RegisterCodedMessages(server);
+    RegisterInvoiceRuns(server);
 }
