@@ -22,7 +22,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +34,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -259,6 +263,20 @@ QWidget* TCustomerFrame::BuildExceptions()
     tvTimeFrame = grdTimeFrame->View;
     for (TDBGrid* grid : ExceptionGrids())
         exceptions->addWidget(grid);
+    auto* tools = new QWidget;
+    auto* row = new QHBoxLayout(tools);
+    row->setContentsMargins(0, 0, 0, 0);
+    ExportRatesBtn = Named(new QPushButton(u"Export Rates..."_s), u"ExportRatesBtn"_s);
+    ImportRatesBtn = Named(new QPushButton(u"Import Rates..."_s), u"ImportRatesBtn"_s);
+    IncreaseRatesBtn = Named(new QPushButton(u"Increase Rates by %..."_s), u"IncreaseRatesBtn"_s);
+    for (QPushButton* button : {ExportRatesBtn, ImportRatesBtn, IncreaseRatesBtn})
+        row->addWidget(button);
+    row->addStretch();
+    exceptions->addWidget(tools);
+    exceptions->setCollapsible(exceptions->indexOf(tools), false);
+    connect(ExportRatesBtn, &QPushButton::clicked, this, &TCustomerFrame::ExportRatesClick);
+    connect(ImportRatesBtn, &QPushButton::clicked, this, &TCustomerFrame::ImportRatesClick);
+    connect(IncreaseRatesBtn, &QPushButton::clicked, this, &TCustomerFrame::IncreaseRatesClick);
     return pnlException;
 }
 
@@ -409,6 +427,10 @@ void TCustomerFrame::ApplyPermissions()
         grid->Model->SetCanInsert(insertExceptions);
         grid->Model->SetCanDelete(deleteExceptions);
     }
+    // An import or an increase writes the exceptions anew.
+    const bool rewrite = editExceptions && insertExceptions && deleteExceptions;
+    ImportRatesBtn->setEnabled(rewrite);
+    IncreaseRatesBtn->setEnabled(rewrite);
     const bool redemptions = may(PermissionObject::DriverRedemptions, TRight::Read);
     for (TDBGrid* grid : {grdRate, grdTimeFrame})
         grid->View->setColumnHidden(
@@ -602,4 +624,124 @@ QList<std::pair<QDoubleSpinBox*, double TBaseCustomer::*>> TCustomerFrame::Amoun
     return {{edZoneRate, &TBaseCustomer::ZoneRate},
             {edZoneRedemption, &TBaseCustomer::ZoneRedemption},
             {edWeightCharge, &TBaseCustomer::WeightCharge}};
+}
+
+bool TCustomerFrame::CustomerShown()
+{
+    if (!edCustomerID->isReadOnly() || Customer->CustomerID().isEmpty()) {
+        Prompts().Information(SelectCustomerFirstMessage());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+const QString CsvFilter = u"CSV files (*.csv)"_s;
+constexpr int ShownLines = 25;
+
+// The lines, the first ShownLines of them, and how many more there are.
+QString Listed(const QStringList& lines)
+{
+    QString text = lines.mid(0, ShownLines).join(u'\n');
+    if (lines.size() > ShownLines)
+        text += u"\n... and %1 more."_s.arg(lines.size() - ShownLines);
+    return text;
+}
+
+} // namespace
+
+void TCustomerFrame::ExportRatesClick()
+{
+    if (!CustomerShown())
+        return;
+    const QString fileName =
+        Prompts().SaveFileName(u"Export Rates"_s, Customer->CustomerID() + u".csv"_s, CsvFilter);
+    if (fileName.isEmpty())
+        return;
+    Guarded([&] {
+        const QList<CustomerRates::TException> exceptions =
+            CustomerRates::TStore(Shell().Data().DBConnection, Customer->CustomerID()).Load();
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(CustomerRates::Write(exceptions)) < 0 ||
+            !file.commit()) {
+            Prompts().Error(u"Could not write %1: %2"_s.arg(fileName, file.errorString()));
+            return;
+        }
+        Prompts().Information(u"%1 exceptions of %2 written to %3."_s.arg(exceptions.size())
+                                  .arg(Customer->CustomerName, QDir::toNativeSeparators(fileName)));
+    });
+}
+
+void TCustomerFrame::ImportRatesClick()
+{
+    if (!CustomerShown())
+        return;
+    const QString fileName = Prompts().OpenFileName(u"Import Rates"_s, {}, CsvFilter);
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Prompts().Error(u"Could not read %1: %2"_s.arg(fileName, file.errorString()));
+        return;
+    }
+    QStringList areas;
+    for (int i = 0; i < edStreetArea->count(); ++i)
+        areas << edStreetArea->itemText(i);
+    QStringList timeFrames;
+    for (int row = 0; row < FTimeFrames->rowCount(); ++row)
+        timeFrames << FTimeFrames->item(row)->text();
+    const CustomerRates::TRead read = CustomerRates::Read(file.readAll(), areas, timeFrames);
+    if (!read.Errors.isEmpty()) {
+        Prompts().Error(u"%1 was not imported; nothing was changed.\n%2"_s.arg(
+            QFileInfo(fileName).fileName(), Listed(read.Errors)));
+        return;
+    }
+    Guarded([&] {
+        const QList<CustomerRates::TException> stored =
+            CustomerRates::TStore(Shell().Data().DBConnection, Customer->CustomerID()).Load();
+        ConfirmAndReplace(u"Importing %1"_s.arg(QFileInfo(fileName).fileName()),
+                          CustomerRates::Changes(stored, read.Exceptions), read.Exceptions);
+    });
+}
+
+void TCustomerFrame::IncreaseRatesClick()
+{
+    if (!CustomerShown())
+        return;
+    QString typed;
+    if (!Prompts().Input(u"Increase Rates"_s, u"Increase the rates by (%)"_s, false, &typed))
+        return;
+    bool number = false;
+    const double percent = QLocale().toDouble(typed.trimmed().remove(u'%'), &number);
+    if (!number || percent <= -100) {
+        Prompts().Warning(u"\"%1\" is not a percentage."_s.arg(typed));
+        return;
+    }
+    Guarded([&] {
+        const QList<CustomerRates::TException> stored =
+            CustomerRates::TStore(Shell().Data().DBConnection, Customer->CustomerID()).Load();
+        QList<CustomerRates::TException> raised = stored;
+        for (CustomerRates::TException& exception : raised)
+            if (exception.Kind != CustomerRates::TKind::Zone)
+                exception.Rate = CustomerRates::Raised(exception.Rate, percent);
+        ConfirmAndReplace(u"Increasing the rates by %1%"_s.arg(QLocale().toString(percent)),
+                          CustomerRates::Changes(stored, raised), raised);
+    });
+}
+
+bool TCustomerFrame::ConfirmAndReplace(const QString& what, const QStringList& changes,
+                                       const QList<CustomerRates::TException>& exceptions)
+{
+    if (changes.isEmpty()) {
+        Prompts().Information(
+            u"%1 changes no exception of %2."_s.arg(what, Customer->CustomerName));
+        return false;
+    }
+    if (!Prompts().ConfirmYesNo(u"%1 makes these changes to the exceptions of %2:\n%3\n\n"
+                                "Write them?"_s.arg(what, Customer->CustomerName, Listed(changes))))
+        return false;
+    CustomerRates::TStore(Shell().Data().DBConnection, Customer->CustomerID()).Replace(exceptions);
+    ReopenExceptions();
+    return true;
 }

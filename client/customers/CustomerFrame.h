@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/customers/CustomerRates.h"
 #include "client/framework/BaseFrame.h"
 #include "client/people/CustomerScreen.h"
 #include "client/people/CustomerUserList.h"
@@ -57,6 +58,11 @@ public:
     void edCustomerExit();
     void grdInvoiceDblClick();
     void AddUserBtnClick();
+    // The customer's exceptions to and from a CSV file, and a yearly increase of its rates;
+    // each change is shown before anything is written, and written whole or not at all.
+    void ExportRatesClick();
+    void ImportRatesClick();
+    void IncreaseRatesClick();
 
     // ICustomerScreen.
     void ShowCustomer(const TBaseCustomer& customer) override;
@@ -108,6 +114,9 @@ public:
     TDBGridView* tvRate = nullptr;
     TDBGrid* grdTimeFrame = nullptr;
     TDBGridView* tvTimeFrame = nullptr;
+    QPushButton* ExportRatesBtn = nullptr;
+    QPushButton* ImportRatesBtn = nullptr;
+    QPushButton* IncreaseRatesBtn = nullptr;
 
 protected:
     void EditorExit(QWidget* sender) override;
@@ -131,6 +140,11 @@ private:
     QList<std::pair<QLineEdit*, QString TBaseCustomer::*>> TextEditors() const;
     QList<std::pair<QDoubleSpinBox*, double TBaseCustomer::*>> AmountEditors() const;
     QList<TDBGrid*> ExceptionGrids() const;
+    // A customer is shown; else says so.
+    bool CustomerShown();
+    // Shows the changes and asks whether to write them; true when they were written.
+    bool ConfirmAndReplace(const QString& what, const QStringList& changes,
+                           const QList<CustomerRates::TException>& exceptions);
 
     std::unique_ptr<TReportOutput> FReportOutput;
     std::unique_ptr<QStandardItemModel> FTimeFrames;

@@ -2,6 +2,7 @@
 // users logged on for real: finding, saving, the exception grids and their row rules, the
 // rights, the user groups and the invoice preview.
 #include "client/customers/CustomerFrame.h"
+#include "client/customers/CustomerRates.h"
 #include "client/customers/CustomerUserForm.h"
 #include "client/data/MainData.h"
 #include "client/framework/DBGrid.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -72,6 +74,11 @@ private slots:
     void apostrophesEditedSavedAndPreviewed();
     void newAnsweredCancelKeepsTheCustomer();
     void unlistedAreaKeptOnSave();
+    void ratesRoundTripThroughCsv();
+    void badRatesFileRefused_data();
+    void badRatesFileRefused();
+    void ratesIncreased_data();
+    void ratesIncreased();
 
 private:
     // Logs the user on through the main window and opens the customer screen from its button.
@@ -461,6 +468,128 @@ void TestCustomerFrame::unlistedAreaKeptOnSave()
     QVERIFY(frame->SaveEntry());
     QCOMPARE(Row(u"select BillArea, Phone from Customer where CustomerID='ACME'"_s),
              (QStringList{u"Nowhere"_s, u"09 555 0101"_s}));
+}
+
+// Exported, edited as in a spreadsheet, imported: the changes are shown, then written.
+void TestCustomerFrame::ratesRoundTripThroughCsv()
+{
+    TCustomerFrame* frame = Open();
+    QVERIFY(frame);
+    QVERIFY(frame->ShowEntry({u"MEDLAB"_s}));
+    const QString name = frame->edCustomerName->text();
+    const int stored =
+        Count(u"select (select count(*) from ZoneException where CustomerID='MEDLAB')"
+              " + (select count(*) from RateException where CustomerID='MEDLAB')"
+              " + (select count(*) from TimeFrameException where CustomerID='MEDLAB')"_s);
+    const QString fileName = FFolder->filePath(u"medlab.csv"_s);
+    Prompts()
+        .AnswerFileName(TPromptKind::SaveFileName, fileName, u"Export Rates"_s)
+        .Expect(TPromptKind::Information,
+                u"%1 exceptions of %2 written to %3."_s.arg(stored).arg(name, fileName));
+    frame->ExportRatesBtn->click();
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    QVERIFY(text.contains("Time Frame,,,,Urgent,15.00,8.00,Yes\r\n"));
+    text.replace("Urgent,15.00", "Urgent,16.50");
+    text += "Rate,,,3,,14.00,7.00,No\r\n";
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    Prompts()
+        .AnswerFileName(TPromptKind::OpenFileName, fileName, u"Import Rates"_s)
+        .Answer(TPromptKind::ConfirmYesNo, TPromptAnswer::Yes,
+                u"Importing medlab.csv makes these changes to the exceptions of %1:\n"
+                "Time frame exception Urgent: rate $15.00 to $16.50\n"
+                "Added rate exception for 3 zones: rate $14.00, redemption $7.00\n\n"
+                "Write them?"_s.arg(name));
+    frame->ImportRatesBtn->click();
+    QCOMPARE(Prompts().PendingAnswers(), 0);
+    QCOMPARE(Row(u"select TFRate from TimeFrameException where CustomerID='MEDLAB'"_s),
+             QStringList{u"16.5"_s});
+    QCOMPARE(Row(u"select RERate, RERedemption from RateException where CustomerID='MEDLAB'"_s),
+             (QStringList{u"14"_s, u"7"_s}));
+    QCOMPARE(Count(u"select (select count(*) from ZoneException where CustomerID='MEDLAB')"
+                   " + (select count(*) from RateException where CustomerID='MEDLAB')"
+                   " + (select count(*) from TimeFrameException where CustomerID='MEDLAB')"_s),
+             stored + 1);
+    QCOMPARE(frame->grdRate->Model->rowCount(), 1);
+}
+
+void TestCustomerFrame::badRatesFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown area") << QByteArray("Zone,City,Atlantis,3,,,,")
+                                  << u"Line 3: unknown area \"Atlantis\"."_s;
+    QTest::newRow("wrong column count")
+        << QByteArray("Rate,,,3,,14.00") << u"Line 3: 8 fields expected, 6 found."_s;
+    QTest::newRow("text in a number") << QByteArray("Rate,,,3,,fourteen,7,No")
+                                      << u"Line 3: \"fourteen\" is not a number (Rate)."_s;
+}
+
+// Nothing is written from a file with a bad line, not even its good lines.
+void TestCustomerFrame::badRatesFileRefused()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, error);
+    TCustomerFrame* frame = Open();
+    QVERIFY(frame);
+    QVERIFY(frame->ShowEntry({u"TASMAN"_s}));
+    const QString fileName = FFolder->filePath(u"tasman.csv"_s);
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(CustomerRates::Header().toUtf8() + "\r\nZone,City,Penrose,3,,,,\r\n" + line +
+               "\r\n");
+    file.close();
+    const QString sql = u"select count(*) from ZoneException where CustomerID='TASMAN'"_s;
+    const int zones = Count(sql);
+    Prompts()
+        .AnswerFileName(TPromptKind::OpenFileName, fileName)
+        .Expect(TPromptKind::Error,
+                u"tasman.csv was not imported; nothing was changed.\n"_s + error);
+    frame->ImportRatesBtn->click();
+    QCOMPARE(Prompts().PendingAnswers(), 0);
+    QCOMPARE(Count(sql), zones);
+}
+
+void TestCustomerFrame::ratesIncreased_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::newRow("written") << true;
+    QTest::newRow("answered No") << false;
+}
+
+// 10% on the rates of the rate and time-frame exceptions, to the cent; redemptions stay.
+void TestCustomerFrame::ratesIncreased()
+{
+    QFETCH(bool, write);
+    auto admin = FServer->ConnectAdmin();
+    admin->Exec({u"delete from RateException where CustomerID='ETPACK'"_s});
+    admin->Exec(
+        {u"insert into RateException (CustomerID, Zones, RERate, RERedemption, REFlatRate)"_s,
+         u"values ('ETPACK', 2, 4.15, 2.20, 0)"_s});
+    admin->Exec(
+        {u"insert into RateException (CustomerID, Zones, RERate, RERedemption, REFlatRate)"_s,
+         u"values ('ETPACK', 5, 12.50, 6.00, 1)"_s});
+    TCustomerFrame* frame = Open();
+    QVERIFY(frame);
+    QVERIFY(frame->ShowEntry({u"ETPACK"_s}));
+    const QString name = frame->edCustomerName->text();
+    Prompts()
+        .AnswerInput(u"10"_s, u"Increase the rates by (%)"_s)
+        .Answer(TPromptKind::ConfirmYesNo, write ? TPromptAnswer::Yes : TPromptAnswer::No,
+                u"Increasing the rates by 10% makes these changes to the exceptions of %1:\n"
+                "Rate exception for 2 zones: rate $4.15 to $4.57\n"
+                "Rate exception for 5 zones: rate $12.50 to $13.75\n\n"
+                "Write them?"_s.arg(name));
+    frame->IncreaseRatesBtn->click();
+    QCOMPARE(Prompts().PendingAnswers(), 0);
+    QCOMPARE(Row(u"select group_concat(RERate, ' '), group_concat(RERedemption, ' '),"
+                 " sum(REFlatRate <> 0) from (select * from RateException"
+                 " where CustomerID='ETPACK' order by Zones)"_s),
+             (QStringList{write ? u"4.57 13.75"_s : u"4.15 12.5"_s, u"2.2 6.0"_s, u"1"_s}));
 }
 
 QTEST_MAIN(TestCustomerFrame)
