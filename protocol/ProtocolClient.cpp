@@ -232,6 +232,17 @@ TResultSet TProtocolClient::Exec(const QStringList& sql, const TParamList& param
     return RequestResult(SqlMessage(Msg::Exec, sql, params));
 }
 
+TResultSet TProtocolClient::Batch(const QList<TStep>& steps)
+{
+    QCborArray encoded;
+    for (const TStep& step : steps)
+        encoded.append(SqlMessage(Msg::Exec, step.Sql, step.Params));
+    QCborMap message;
+    message.insert(Msg::Type, Msg::Batch);
+    message.insert(Msg::Steps, encoded);
+    return RequestResult(message);
+}
+
 TResultSet TProtocolClient::CallMethod(const QString& method, const TParamList& params)
 {
     QCborMap message;

@@ -48,6 +48,13 @@ public:
 
     TResultSet Query(const QStringList& sql, const TParamList& params = {});
     TResultSet Exec(const QStringList& sql, const TParamList& params = {});
+    // Statements written in one transaction: all of them, or none when one fails (its error
+    // thrown). The answer carries the rows written in all.
+    struct TStep {
+        QStringList Sql;
+        TParamList Params;
+    };
+    TResultSet Batch(const QList<TStep>& steps);
     TResultSet CallMethod(const QString& method, const TParamList& params = {});
     TResultSet Meta(const QString& what = QStringLiteral("Database"));
     // One posted row. keyValues are the old key values (update, delete); values the

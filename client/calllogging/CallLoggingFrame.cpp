@@ -1,7 +1,6 @@
 #include "client/calllogging/CallLoggingFrame.h"
 
 #include "client/calllogging/CustomerLookup.h"
-#include "client/search/QuickSearch.h"
 #include "client/data/FieldValue.h"
 #include "client/data/MainData.h"
 #include "client/framework/DatabaseSettings.h"
@@ -11,6 +10,7 @@
 #include "client/framework/Settings.h"
 #include "client/jobs/Job.h"
 #include "client/jobs/TimeOfDay.h"
+#include "client/search/QuickSearch.h"
 #include "client/security/PermissionObjects.h"
 #include "client/security/Permissions.h"
 #include "client/security/Security.h"

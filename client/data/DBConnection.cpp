@@ -218,6 +218,11 @@ TParamList TDBConnection::SendCodedParamListWithReply(int code, const TParamList
     return Translated([&] { return Client().RequestCoded(code, params, true).OutParams; });
 }
 
+qint64 TDBConnection::ExecBatch(const QList<TProtocolClient::TStep>& steps)
+{
+    return Translated([&] { return Client().Batch(steps).RowsAffected; });
+}
+
 void TDBConnection::DeliverUnsolicited()
 {
     QPointer<TDBConnection> self(this);

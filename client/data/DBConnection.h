@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/ProtocolClient.h"
 #include "protocol/ResultSet.h"
 
 #include <QAbstractSocket>
@@ -7,8 +8,6 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
-
-class TProtocolClient;
 
 // The client's one connection to kivo-server. Activate connects and logs in; the outcome
 // arrives as signals from the event loop, as the rest of the program expects of a
@@ -66,6 +65,9 @@ public:
     void SendCodedMessage(int code, const QString& text);
     void SendCodedParamList(int code, const TParamList& params);
     TParamList SendCodedParamListWithReply(int code, const TParamList& params);
+    // Statements written in one transaction on the server: all of them, or none (TDBError
+    // with the server's message). The rows written in all.
+    qint64 ExecBatch(const QList<TProtocolClient::TStep>& steps);
 
     // The request channel, for datasets. Throws TDBError "No Socket! or Socket Not Active"
     // when the connection is not up.

@@ -186,6 +186,8 @@ public:
     QString UpdateTable() const { return FUpdateTable; }
     void SetPrimeFields(const QStringList& fields) { FPrimeFields = fields; }
     QStringList PrimeFields() const { return FPrimeFields; }
+    // Columns the statement joins in from other tables: shown and editable, never posted.
+    void SetJoinedFields(const QStringList& fields) { FJoinedFields = fields; }
     void SetUpdateMethod(TUpdateMethod method) { FUpdateMethod = method; }
     TUpdateMethod UpdateMethod() const { return FUpdateMethod; }
     TDatasetState State() const { return FState; }
@@ -220,6 +222,8 @@ public:
     const TRow& Row(int index) const { return FRows[index]; }
 
     std::function<void(TDBQuery&)> BeforePost;
+    // After a post went through.
+    std::function<void(TDBQuery&)> AfterPost;
     std::function<void(TDBQuery&)> OnCalcFields;
     std::function<void(TDBQuery&, const TDBError&)> OnPostError;
 
@@ -300,6 +304,7 @@ private:
     TDatasetState FState = TDatasetState::Inactive;
     QString FUpdateTable;
     QStringList FPrimeFields;
+    QStringList FJoinedFields;
     TUpdateMethod FUpdateMethod = TUpdateMethod::AfterPost;
     TRow FEditOriginal;     // the row as it was before Edit
     TRow FReadValues;       // what the user saw of the row, when earlier than Edit

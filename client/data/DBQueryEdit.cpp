@@ -179,14 +179,16 @@ TParamList TDBQuery::KeyValues(const TRow& row) const
     return keys;
 }
 
-// The row's values of the fields, in column order; calculated fields stay home.
+// The row's values of the fields, in column order; calculated fields and joined columns stay
+// home.
 TParamList TDBQuery::RowValues(const TRow& row, const QSet<int>& fields) const
 {
     QList<int> sorted(fields.begin(), fields.end());
     std::sort(sorted.begin(), sorted.end());
     TParamList values;
     for (const int field : sorted)
-        if (field < FServerColumns)
+        if (field < FServerColumns &&
+            !FJoinedFields.contains(FColumns[field].Name, Qt::CaseInsensitive))
             values.append(TParam{FColumns[field].Name, row[field], TParamDir::In});
     return values;
 }
@@ -303,6 +305,8 @@ void TDBQuery::Post()
         }
     }
     FinishEdit();
+    if (AfterPost)
+        AfterPost(*this);
 }
 
 void TDBQuery::Delete()

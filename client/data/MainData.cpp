@@ -353,6 +353,8 @@ void TMainData::AddDatasetRules()
         exceptions->OnPostError = [this](TDBQuery&, const TDBError&) {
             FPrompts.Error(DuplicateValuesMessage);
         };
+    // The time frame's name comes with the row for showing; the row stores its id.
+    tbTimeFrameException.SetJoinedFields({u"TimeFrame"_s});
     tbInProgress.AddCalculatedField(u"DelStatus"_s, TFieldType::Text, 20);
     tbInProgress.OnCalcFields = [this](TDBQuery& query) {
         if (DelStatusRule)

@@ -235,7 +235,7 @@ void TDBGridModel::CancelRow()
 
 int TDBGridModel::AppendRow()
 {
-    if (FReadOnly || !FDataset.Active() || !PostRow())
+    if (FReadOnly || !FCanInsert || !FDataset.Active() || !PostRow())
         return -1;
     if (!Guarded([this] { FDataset.Append(); }, false))
         return -1;
@@ -245,7 +245,7 @@ int TDBGridModel::AppendRow()
 bool TDBGridModel::DeleteRow(int row)
 {
     const int datasetRow = DatasetRow(row);
-    if (FReadOnly || datasetRow < 0)
+    if (FReadOnly || !FCanDelete || datasetRow < 0)
         return false;
     if (row == EditingRow())
         CancelRow();

@@ -89,6 +89,9 @@ public:
 
     void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
     bool ReadOnly() const { return FReadOnly; }
+    // Whether rows may be added and deleted (when not read only).
+    void SetCanInsert(bool canInsert) { FCanInsert = canInsert; }
+    void SetCanDelete(bool canDelete) { FCanDelete = canDelete; }
     // Decides cell by cell whether a cell may be edited; all may when unset.
     std::function<bool(const QModelIndex&)> CanEdit;
     // Looks given by the screen (background, font ...); an invalid value leaves the default.
@@ -157,5 +160,7 @@ private:
     QString FFilterField;
     QString FFilterValue;
     bool FReadOnly = false;
+    bool FCanInsert = true;
+    bool FCanDelete = true;
     bool FTouched = false; // the user changed the row being edited
 };

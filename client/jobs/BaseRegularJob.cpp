@@ -2,6 +2,7 @@
 
 #include "client/jobs/TimeOfDay.h"
 #include "client/people/ColumnMap.h"
+#include "client/people/Customer.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,8 +31,10 @@ const TRegularColumns& Columns()
 } // namespace
 
 TBaseRegularJob::TBaseRegularJob(TRecordContext context)
-    : TBaseJob(std::move(context))
+    : TBaseJob(context)
 {
+    // A regular owns the full customer record, as the customer screen edits it.
+    Customer = std::make_unique<TCustomer>(std::move(context));
     TableName = u"DispatchesRegular"_s;
     KeyFields = {u"RegularID"_s};
     KeyValues = {QString()};

@@ -2,6 +2,7 @@
 
 #include "client/calllogging/CallLoggingFrame.h"
 #include "client/calllogging/RegularsFrame.h"
+#include "client/customers/CustomerFrame.h"
 #include "client/data/MainData.h"
 #include "client/data/ShownFailure.h"
 #include "client/dispatch/DispatchingFrame.h"
@@ -75,7 +76,8 @@ const QList<TMainShell::TScreenButton>& TMainShell::ScreenButtons()
          &TCallLoggingFrame::staticMetaObject},
         {u"DispatchingBtn"_s, u"Dispatching"_s, u"Dispatching"_s, MainGroup, Dispatching,
          &TDispatchingFrame::staticMetaObject},
-        {u"CustomerBtn"_s, u"Customers"_s, u"Customers"_s, MainGroup, Customers, nullptr},
+        {u"CustomerBtn"_s, u"Customers"_s, u"Customers"_s, MainGroup, Customers,
+         &TCustomerFrame::staticMetaObject},
         {u"DriversBtn"_s, u"Drivers"_s, u"Drivers"_s, MainGroup, Drivers,
          &TDriverFrame::staticMetaObject},
         {u"ReportingBtn"_s, u"Reporting"_s, u"Reporting"_s, MainGroup, Reporting, nullptr, NoTag,

@@ -86,9 +86,10 @@ const QHash<QString, TClientSession::THandler>& TClientSession::Handlers()
     static const QHash<QString, THandler> handlers = {
         {Msg::Login, &TClientSession::Login},         {Msg::Ping, &TClientSession::Ping},
         {Msg::Query, &TClientSession::Query},         {Msg::Exec, &TClientSession::Query},
-        {Msg::Method, &TClientSession::Method},       {Msg::Post, &TClientSession::Post},
-        {Msg::Meta, &TClientSession::Meta},           {Msg::Coded, &TClientSession::Coded},
-        {Msg::Broadcast, &TClientSession::Broadcast}, {Msg::Terminate, &TClientSession::Terminate},
+        {Msg::Batch, &TClientSession::Batch},         {Msg::Method, &TClientSession::Method},
+        {Msg::Post, &TClientSession::Post},           {Msg::Meta, &TClientSession::Meta},
+        {Msg::Coded, &TClientSession::Coded},         {Msg::Broadcast, &TClientSession::Broadcast},
+        {Msg::Terminate, &TClientSession::Terminate},
     };
     return handlers;
 }
@@ -288,6 +289,24 @@ void TClientSession::Query(qint64 id, const QCborMap& request)
     const QByteArray frame = runner.RunFrame(sql, ReadParams(request), id);
     if (FState != TState::Closed)
         FSocket->write(frame);
+}
+
+void TClientSession::Batch(qint64 id, const QCborMap& request)
+{
+    const QCborArray steps = request.value(Msg::Steps).toArray();
+    if (steps.isEmpty())
+        throw TDbError(u"No SQL statement was given"_s);
+    QList<std::pair<QString, TParamList>> statements;
+    for (const QCborValue& step : steps) {
+        const QString sql = step.toMap().value(Msg::Sql).toString();
+        if (sql.trimmed().isEmpty())
+            throw TDbError(u"No SQL statement was given"_s);
+        statements.append({sql, ReadParams(step.toMap())});
+    }
+    TSqlRunner runner(FServer.Db(), FRights);
+    TResultSet result;
+    result.RowsAffected = runner.RunBatch(statements);
+    SendResult(id, result);
 }
 
 void TClientSession::Method(qint64 id, const QCborMap& request)

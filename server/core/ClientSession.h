@@ -67,6 +67,7 @@ private:
     void AnswerLogin(qint64 id, const QString& user, bool verified, const QString& message);
     void Ping(qint64 id, const QCborMap& request);
     void Query(qint64 id, const QCborMap& request);
+    void Batch(qint64 id, const QCborMap& request);
     void Method(qint64 id, const QCborMap& request);
     void Post(qint64 id, const QCborMap& request);
     void Meta(qint64 id, const QCborMap& request);

@@ -303,6 +303,21 @@ QByteArray TSqlRunner::RunFrame(const QString& jetSql, const TParamList& params,
     return frame;
 }
 
+qint64 TSqlRunner::RunBatch(const QList<std::pair<QString, TParamList>>& statements)
+{
+    qint64 written = 0;
+    TTransaction transaction(FDb);
+    for (const auto& [sql, params] : statements)
+        Execute(sql, params, [&](TStatement& statement, bool writes) {
+            if (writes)
+                written += statement.Execute();
+            else
+                statement.FetchAll();
+        });
+    transaction.Commit();
+    return written;
+}
+
 TResultSet TSqlRunner::Post(const TPostRequest& request)
 {
     const TTableInfo table = LoadTable(FDb, request.Table);

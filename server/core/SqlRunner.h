@@ -32,6 +32,9 @@ public:
     // Any statement, answered as the whole "result" frame for request id: rows (written as
     // they are stepped through) when it yields some, rows affected when it writes.
     QByteArray RunFrame(const QString& jetSql, const TParamList& params, qint64 id);
+    // The statements in one transaction: all written, or none when one fails. The rows
+    // written in all.
+    qint64 RunBatch(const QList<std::pair<QString, TParamList>>& statements);
     // Applies a posted row between "BEGIN TRANSACTION" and "COMMIT".
     TResultSet Post(const TPostRequest& request);
 

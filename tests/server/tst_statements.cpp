@@ -55,6 +55,8 @@ private slots:
     void runawayStatementStopped_data();
     void runawayStatementStopped();
     void terminateStopsBusyServer();
+    void batchIsAllOrNothing_data();
+    void batchIsAllOrNothing();
 
 private:
     TTestServer FServer;
@@ -216,6 +218,47 @@ void TStatementsTest::terminateStopsBusyServer()
     QVERIFY(
         QTest::qWaitFor([&] { return !ServerErrorOf([&] { probe->Ping(); }).isEmpty(); }, 20000));
     QVERIFY2(server.Stop(20000), qPrintable(server.Log()));
+}
+
+void TStatementsTest::batchIsAllOrNothing_data()
+{
+    QTest::addColumn<bool>("asAdmin");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("error"); // how the refusal begins; empty when all went through
+    QTest::newRow("all written") << true << u"insert into Area (Area, Zone) values ('B3', 3)"_s
+                                 << QString();
+    QTest::newRow("a duplicate last")
+        << true << u"insert into Area (Area, Zone) values ('B1', 9)"_s << u"UNIQUE"_s;
+    QTest::newRow("a refused kind last") << true << u"drop table Driver"_s << u"DROP TABLE"_s;
+    QTest::newRow("without the right")
+        << false << u"insert into Area (Area, Zone) values ('B3', 3)"_s
+        << u"You do not have the right"_s;
+}
+
+// The statements of a batch are written together or not at all, each under the rules of an
+// exec.
+void TStatementsTest::batchIsAllOrNothing()
+{
+    QFETCH(bool, asAdmin);
+    QFETCH(QString, last);
+    QFETCH(QString, error);
+    FAdmin->Exec({u"delete from Area where Area like 'B%'"_s});
+    TProtocolClient& client = asAdmin ? *FAdmin : *FClerk;
+    const QList<TProtocolClient::TStep> steps = {
+        {{u"insert into Area (Area, Zone) values (:Area, 1)"_s},
+         {{u"Area"_s, TValue::Text(u"B1"_s), TParamDir::In}}},
+        {{u"insert into Area (Area, Zone) values ('B2', 2)"_s}, {}},
+        {{last}, {}}};
+    qint64 written = -1;
+    const QString refusal = ServerErrorOf([&] { written = client.Batch(steps).RowsAffected; });
+    if (error.isEmpty()) {
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        QCOMPARE(written, 3);
+    } else {
+        QVERIFY2(refusal.contains(error, Qt::CaseInsensitive), qPrintable(refusal));
+    }
+    QCOMPARE(CountOf(*FAdmin, u"select count(*) from Area where Area like 'B%'"_s),
+             error.isEmpty() ? 3 : 0);
 }
 
 QTEST_GUILESS_MAIN(TStatementsTest)

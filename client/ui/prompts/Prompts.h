@@ -31,6 +31,8 @@ public:
     virtual QString SaveFileName(const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
     virtual QString FolderName(const QString& caption, const QString& folder) = 0;
+    virtual QString OpenFileName(const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
     // The system's print dialog, which sets up the printer; false when cancelled.
     virtual bool PrintSetup(QPrinter& printer) = 0;
     // Runs one of our own dialogs modally and gives its result (QDialog::Accepted or

@@ -104,6 +104,20 @@ bool TWidgetPrompts::Input(const QString& caption, const QString& label, bool ma
     return true;
 }
 
+QString TWidgetPrompts::OpenFileName(const QString& caption, const QString& folder,
+                                     const QString& filter)
+{
+    const QStringList filters = QtNameFilters(filter);
+    QFileDialog dialog(Parent(), caption, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
 QString TWidgetPrompts::SaveFileName(const QString& caption, const QString& folder,
                                      const QString& filter)
 {

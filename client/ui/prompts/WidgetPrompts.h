@@ -32,6 +32,8 @@ public:
     QString SaveFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
     QString FolderName(const QString& caption, const QString& folder) override;
+    QString OpenFileName(const QString& caption, const QString& folder,
+                         const QString& filter) override;
     bool PrintSetup(QPrinter& printer) override;
     int ShowModal(QDialog& dialog) override;
 

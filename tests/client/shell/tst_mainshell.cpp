@@ -19,6 +19,7 @@
 #include "client/shell/Options.h"
 #include "client/shell/StatusPanel.h"
 #include "protocol/DateNumber.h"
+#include "tests/client/shell/ShellRun.h"
 #include "tests/client/shell/TestHttpServer.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/TestServer.h"
@@ -43,40 +44,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int WaitMs = 30000;
-
-// The places of a run in the folder, its settings file prepared to look for updates at
-// `updateLocation` (by default nowhere, so that no test reaches out to the network).
-TMainShell::TPlaces PreparedPlaces(const QTemporaryDir& folder, const QString& updateLocation)
-{
-    TSettings settings(folder.filePath(u"Kivo.ini"_s));
-    settings.Read();
-    settings.DatabaseSettings().UpdateLocation = updateLocation;
-    settings.Write();
-    return {settings.StorePath(), {folder.path()}};
-}
-
-// A data module and a main window over the scripted prompts, with their own settings file
-// and connection list folder.
-struct TShellRun {
-    explicit TShellRun(const QTemporaryDir& folder, const QString& updateLocation = {})
-        : Shell(Data, Prompts, PreparedPlaces(folder, updateLocation))
-    {}
-
-    TScriptedPrompts Prompts;
-    TMainData Data{Prompts};
-    TMainShell Shell;
-};
-
-void ScriptLogon(TScriptedPrompts& prompts, const QString& user, const QString& password,
-                 const QString& connection, bool confirm = true)
-{
-    prompts.AnswerDialog<TLogonForm>([=](TLogonForm& form) {
-        form.edUserName->setText(user);
-        form.edPassword->setText(password);
-        form.Database->setEditText(connection);
-        return confirm ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    });
-}
 
 // A work screen with nothing on it.
 class TPlainFrame : public TBaseFrame {
@@ -574,6 +541,7 @@ void TestMainShell::buttonOpensItsScreen_data()
     QTest::newRow("dispatching") << u"DispatchingBtn"_s << u"TDispatchingFrame"_s
                                  << u"Dispatching"_s;
     QTest::newRow("drivers") << u"DriversBtn"_s << u"TDriverFrame"_s << u"Driver"_s;
+    QTest::newRow("customers") << u"CustomerBtn"_s << u"TCustomerFrame"_s << u"Customer"_s;
     QTest::newRow("regulars") << u"RegularsBtn"_s << u"TRegularsFrame"_s << u"Regular Jobs"_s;
     QTest::newRow("zones") << u"ZoneBtn"_s << u"TZoneFrame"_s << u"Zones"_s;
     QTest::newRow("time frames") << u"TimeFrameBtn"_s << u"TTimeFrameFrame"_s

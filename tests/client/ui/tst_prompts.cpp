@@ -62,6 +62,8 @@ TAsk AskFor(TPromptKind kind)
         return [](TPrompts& p, const QString& t) { return p.SaveFileName(t, u"/tmp"_s, {}); };
     case TPromptKind::FolderName:
         return [](TPrompts& p, const QString& t) { return p.FolderName(t, u"/tmp"_s); };
+    case TPromptKind::OpenFileName:
+        return [](TPrompts& p, const QString& t) { return p.OpenFileName(t, u"/tmp"_s, {}); };
     case TPromptKind::ShowModal:
         return [](TPrompts& p, const QString& t) {
             QDialog dialog;
@@ -241,6 +243,7 @@ void TestPrompts::unscriptedPromptFails_data()
     QTest::newRow("Input") << TPromptKind::Input << u"cancelled"_s;
     QTest::newRow("SaveFileName") << TPromptKind::SaveFileName << QString();
     QTest::newRow("FolderName") << TPromptKind::FolderName << QString();
+    QTest::newRow("OpenFileName") << TPromptKind::OpenFileName << QString();
     QTest::newRow("ShowModal") << TPromptKind::ShowModal << QString::number(QDialog::Rejected);
     QTest::newRow("PrintSetup") << TPromptKind::PrintSetup << u"cancelled"_s;
 }
@@ -297,12 +300,12 @@ void TestPrompts::scriptingMistakesFail()
         .Answer(TPromptKind::Warning, TPromptAnswer::Ok)
         .Expect(TPromptKind::ConfirmYesNo)
         .AnswerFileName(TPromptKind::Input, u"x"_s);
-    QCOMPARE(
-        failures.Messages,
-        (QStringList{u"ConfirmYesNo offers no Ok button"_s,
-                     u"ConfirmOkCancel offers no Yes button"_s, u"Warning offers no Ok button"_s,
-                     u"Expect scripts Error, Warning or Information, not ConfirmYesNo"_s,
-                     u"AnswerFileName scripts SaveFileName or FolderName, not Input"_s}));
+    QCOMPARE(failures.Messages,
+             (QStringList{
+                 u"ConfirmYesNo offers no Ok button"_s, u"ConfirmOkCancel offers no Yes button"_s,
+                 u"Warning offers no Ok button"_s,
+                 u"Expect scripts Error, Warning or Information, not ConfirmYesNo"_s,
+                 u"AnswerFileName scripts SaveFileName, OpenFileName or FolderName, not Input"_s}));
     QCOMPARE(prompts.PendingAnswers(), 0);
 }
 
