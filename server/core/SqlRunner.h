@@ -32,6 +32,9 @@ public:
     // Any statement, answered as the whole "result" frame for request id: rows (written as
     // they are stepped through) when it yields some, rows affected when it writes.
     QByteArray RunFrame(const QString& jetSql, const TParamList& params, qint64 id);
+    // A statement that only reads, for work the server does on a user's behalf (report data):
+    // held to the same rules as the user's own statements; one that writes is refused.
+    TResultSet Fetch(const QString& jetSql, const TParamList& params);
     // Applies a posted row between "BEGIN TRANSACTION" and "COMMIT".
     TResultSet Post(const TPostRequest& request);
 

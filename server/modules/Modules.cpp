@@ -2,6 +2,7 @@
 
 #include "server/modules/CodedMessages.h"
 #include "server/modules/OdbcModule.h"
+#include "server/modules/ReportItems.h"
 #include "server/modules/SecurityModule.h"
 
 void RegisterModules(TServer& server)
@@ -9,4 +10,5 @@ void RegisterModules(TServer& server)
     RegisterOdbcModule(server);
     RegisterSecurityModule(server);
     RegisterCodedMessages(server);
+    RegisterReportItems(server);
 }
