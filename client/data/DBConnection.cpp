@@ -218,6 +218,11 @@ TParamList TDBConnection::SendCodedParamListWithReply(int code, const TParamList
     return Translated([&] { return Client().RequestCoded(code, params, true).OutParams; });
 }
 
+TResultSet TDBConnection::RequestCodedRows(int code, const TParamList& params)
+{
+    return Translated([&] { return Client().RequestCoded(code, params, false); });
+}
+
 void TDBConnection::DeliverUnsolicited()
 {
     QPointer<TDBConnection> self(this);

@@ -66,6 +66,8 @@ public:
     void SendCodedMessage(int code, const QString& text);
     void SendCodedParamList(int code, const TParamList& params);
     TParamList SendCodedParamListWithReply(int code, const TParamList& params);
+    // A coded message with a list whose answer carries rows (the merge data of a report).
+    TResultSet RequestCodedRows(int code, const TParamList& params);
 
     // The request channel, for datasets. Throws TDBError "No Socket! or Socket Not Active"
     // when the connection is not up.
