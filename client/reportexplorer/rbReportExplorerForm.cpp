@@ -498,12 +498,18 @@ int TrbReportExplorerForm::SelectedFolderId() const
 
 void TrbReportExplorerForm::SelectReports(const QList<int>& itemIds)
 {
-    lvReports->clearSelection();
-    for (int i = 0; i < lvReports->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvReports->topLevelItem(i);
-        if (itemIds.contains(item->data(0, IdRole).toInt()))
-            item->setSelected(true);
+    {
+        // One selection change, as a click with Ctrl held makes it.
+        const QSignalBlocker blocker(lvReports);
+        lvReports->clearSelection();
+        for (int i = 0; i < lvReports->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = lvReports->topLevelItem(i);
+            if (itemIds.contains(item->data(0, IdRole).toInt()))
+                item->setSelected(true);
+        }
     }
+    lvReports->viewport()->update();
+    OnReportSelection();
 }
 
 QList<int> TrbReportExplorerForm::SelectedItemIds() const
