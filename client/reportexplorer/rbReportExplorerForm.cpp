@@ -413,10 +413,12 @@ void TrbReportExplorerForm::FillTree()
     trvFolders->clear();
     auto* root = new QTreeWidgetItem(trvFolders, {u"All Folders"_s});
     root->setData(0, IdRole, AllFoldersId);
+    root->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
     QHash<int, QTreeWidgetItem*> nodes{{AllFoldersId, root}};
     for (const TReportFolder& folder : FFolders) {
         auto* node = new QTreeWidgetItem({folder.Name});
         node->setData(0, IdRole, folder.FolderId);
+        node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
         nodes.insert(folder.FolderId, node);
     }
     // A folder whose parent is missing goes under the root.
