@@ -853,35 +853,35 @@ void TrbReportExplorerForm::LoadFilters()
     });
 }
 
-void TrbReportExplorerForm::EditFilterStructure()
+bool TrbReportExplorerForm::EditStructure(const QString& title,
+                                          QList<TReportFilterField>* structure)
 {
-    TStructureEditorForm editor(u"Filter Structure"_s, MasterStructure, this);
+    TStructureEditorForm editor(title, *structure, this);
     if (FPrompts.ShowModal(editor) != QDialog::Accepted)
-        return;
+        return false;
     QList<TReportFilterField> fields;
     QString error;
     if (!editor.Fields(&fields, &error)) {
         FPrompts.Error(error);
-        return;
+        return false;
     }
-    MasterStructure = fields;
+    *structure = fields;
     ApplyStructure();
-    Guarded([&] { SendCoded(1008, {TValue::Blob(ReportQuery::StructureText(fields).toUtf8())}); });
+    return true;
+}
+
+void TrbReportExplorerForm::EditFilterStructure()
+{
+    if (!EditStructure(u"Filter Structure"_s, &MasterStructure))
+        return;
+    Guarded([&] {
+        SendCoded(1008, {TValue::Blob(ReportQuery::StructureText(MasterStructure).toUtf8())});
+    });
 }
 
 void TrbReportExplorerForm::EditFilters()
 {
-    TStructureEditorForm editor(u"Filters"_s, FilterStructure, this);
-    if (FPrompts.ShowModal(editor) != QDialog::Accepted)
-        return;
-    QList<TReportFilterField> fields;
-    QString error;
-    if (!editor.Fields(&fields, &error)) {
-        FPrompts.Error(error);
-        return;
-    }
-    FilterStructure = fields;
-    ApplyStructure();
+    EditStructure(u"Filters"_s, &FilterStructure);
 }
 
 void TrbReportExplorerForm::ShowDataDictionary()

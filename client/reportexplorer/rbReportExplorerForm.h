@@ -134,6 +134,8 @@ private:
     void ShowContextMenu(QWidget* view, const QPoint& at);
     void LoadMasterStructure();
     void ApplyStructure();
+    // Opens the structure editor on the structure; true when it was changed.
+    bool EditStructure(const QString& title, QList<TReportFilterField>* structure);
     // Runs the step; a failure of the server or the data layer is shown as an error.
     void Guarded(const std::function<void()>& step);
     bool RunReport(int itemId, TReportDocument* document);

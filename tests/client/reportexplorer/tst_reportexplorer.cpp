@@ -2,6 +2,7 @@
 // reports listed, created, renamed, moved, deleted to and restored from the recycle bin;
 // filters saved and loaded; a report previewed with its filters; merge data saved; a broken
 // layout reported with its line; the designer's live preview and data dictionary.
+#include "client/data/DBQuery.h"
 #include "client/data/MainData.h"
 #include "client/framework/FilterSettings.h"
 #include "client/report/ReportOutput.h"
@@ -9,6 +10,8 @@
 #include "client/reportexplorer/DataDictionaryView.h"
 #include "client/reportexplorer/FilterPanel.h"
 #include "client/reportexplorer/ReportDesignerForm.h"
+#include "client/reportexplorer/ReportRunner.h"
+#include "client/reportexplorer/ReportStore.h"
 #include "client/reportexplorer/StructureEditorForm.h"
 #include "client/reportexplorer/rbReportExplorerForm.h"
 #include "server/db/Database.h"
@@ -142,6 +145,8 @@ private slots:
     void filterStructureStored();
     void designerLivePreview();
     void designerSavesLayout();
+    void demoReportsRun_data();
+    void demoReportsRun();
 
 private:
     TResultSet Query(const QString& sql);
@@ -555,6 +560,55 @@ void TestReportExplorer::designerSavesLayout()
         QString::fromUtf8(
             Query(u"select Template from rbItem where ItemId=3"_s).Value(0, u"Template"_s).AsBlob())
             .contains(u"[0, 0, 31, 5]"_s));
+}
+
+void TestReportExplorer::demoReportsRun_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("jobs per driver, today") << u"Jobs per driver"_s << u"Dispatch"_s;
+    QTest::newRow("revenue per customer, this month") << u"Revenue per customer"_s << u"Analysis"_s;
+    QTest::newRow("customer list") << u"Customer list"_s << u"Analysis"_s;
+}
+
+void TestReportExplorer::demoReportsRun()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    static TTestServer* demo = [] {
+        TTestServer::TOptions options;
+        options.Demo = true;
+        static TTestServer server(options);
+        return server.Start() ? &server : nullptr;
+    }();
+    QVERIFY(demo);
+    TDBConnection connection;
+    QVERIFY(LogOnAdmin(connection, *demo));
+    TDBQuery item(&connection);
+    item.SetSql({u"select i.ItemId, i.Filters, f.Name as Folder from rbItem as i"_s,
+                 u"inner join rbFolder as f on f.FolderId = i.FolderId where i.Name=:Name"_s});
+    item.ParamByName(u"Name"_s).SetAsString(name);
+    item.Open();
+    QCOMPARE(item.RecordCount(), 1);
+    QCOMPARE(item.FieldByName(u"Folder"_s).AsString(), folder);
+    QList<TReportCondition> conditions;
+    QString error;
+    QVERIFY2(ReportQuery::ParseConditions(item.FieldByName(u"Filters"_s).AsString(), &conditions,
+                                          &error),
+             qPrintable(error));
+    TReportStore store(connection);
+    TReportDocument document;
+    TLayoutFault fault;
+    QVERIFY2(
+        ReportRunner::Run(connection,
+                          store.Layout(static_cast<int>(item.FieldByName(u"ItemId"_s).AsInteger())),
+                          conditions, &document, &fault),
+        qPrintable(fault.Text()));
+    QVERIFY(document.PageCount() >= 1);
+    const QString text = AllText(document);
+    QVERIFY2(text.startsWith(name), qPrintable(text.left(200)));
+    // Filtered to a day or a month of the demo data, and that has rows.
+    QVERIFY2(text.count(u'\n') > 10, qPrintable(text));
 }
 
 QTEST_MAIN(TestReportExplorer)
