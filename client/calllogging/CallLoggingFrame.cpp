@@ -1,7 +1,7 @@
 #include "client/calllogging/CallLoggingFrame.h"
 
 #include "client/calllogging/CustomerLookup.h"
-#include "client/data/DBQueryError.h"
+#include "client/search/QuickSearch.h"
 #include "client/data/FieldValue.h"
 #include "client/data/MainData.h"
 #include "client/framework/DatabaseSettings.h"
@@ -35,7 +35,7 @@ using namespace Qt::Literals::StringLiterals;
 
 QString TCallLoggingFrame::NoResultsMessage()
 {
-    return CustomerLookup::NoResultsMessage();
+    return QuickSearch::NoResultsMessage();
 }
 
 QString TCallLoggingFrame::ReferenceRequiredMessage()
@@ -78,24 +78,26 @@ bool TCallLoggingFrame::NewEntry()
 {
     if (!AskSaveChanges())
         return false;
-    State = TFrameState::Clearing;
-    LastCustomerName = Job().Customer->CustomerName;
-    LastCustomerRef = Job().CustomerRef;
-    Job().ClearJob();
-    Job().Mode = TRecordMode::New;
-    if (FReadOnlyShown)
-        MakeEditable();
-    ClearControls();
-    State = TFrameState::Clearing;
-    DataChanged = false;
-    CustomerChanged = false;
-    CustomerResolved = false;
-    ShowCallOutCharge();
-    ShowVanHireCharge();
-    edFrom->setChecked(true);
-    edLocalOnly->setChecked(true);
-    edDateIn->setDateTime(edDateIn->minimumDateTime());
-    State = TFrameState::Idle;
+    {
+        const TFrameStateScope clearing(State, TFrameState::Clearing);
+        LastCustomerName = Job().Customer->CustomerName;
+        LastCustomerRef = Job().CustomerRef;
+        Job().ClearJob();
+        Job().Mode = TRecordMode::New;
+        if (FReadOnlyShown)
+            MakeEditable();
+        // Clearing the controls leaves the screen idle; the defaults below are not edits.
+        ClearControls();
+        State = TFrameState::Clearing;
+        DataChanged = false;
+        CustomerChanged = false;
+        CustomerResolved = false;
+        ShowCallOutCharge();
+        ShowVanHireCharge();
+        edFrom->setChecked(true);
+        edLocalOnly->setChecked(true);
+        edDateIn->setDateTime(edDateIn->minimumDateTime());
+    }
     if (const QString name = Shell().DefaultCustomerName(); !name.isEmpty()) {
         edCustomer->setText(name);
         SearchForCustomer(edCustomer);
@@ -133,13 +135,8 @@ bool TCallLoggingFrame::CheckReference()
 
 void TCallLoggingFrame::SearchForCustomer(QObject*)
 {
-    if (!CustomerResolved && !edCustomer->text().isEmpty() && !FindCustomer(edCustomer->text())) {
-        edCustomer->setFocus(Qt::OtherFocusReason);
+    if (!ResolveCustomer())
         return;
-    }
-    if (CustomerResolved)
-        return;
-    CustomerResolved = true;
     const TScreenLoading loading(*this);
     Guarded([this] {
         edCustomer->setText(Job().Customer->CustomerName);
@@ -148,7 +145,7 @@ void TCallLoggingFrame::SearchForCustomer(QObject*)
         edJobRef->setText(QString::number(Job().JobRef));
         edFullJobRef->setText(Job().FullJobRef());
         LoadCustomerLists();
-        DefaultAddresses(edCustomer, false);
+        DefaultAddresses(false);
         edContact->setText(Job().CustomerContact);
     });
 }
@@ -162,34 +159,15 @@ bool TCallLoggingFrame::FindCustomer(const QString& text)
         seesAll ? QString() : Shell().Settings().DatabaseSettings().UserName, *Job().Customer);
 }
 
-void TCallLoggingFrame::LoadCustomerLists()
+TBaseJob& TCallLoggingFrame::BookingJob() const
 {
-    TMainData& data = Shell().Data();
-    data.tbCustomerReference.Close();
-    data.tbCustomerReference.ParamByName(u"CustomerID"_s).SetAsString(Job().Customer->ID);
-    FillList(data.tbCustomerReference, *edCustomerRef1, {}, u"Reference"_s);
-    data.tbCustomerAddress.Close();
-    data.tbCustomerAddress.ParamByName(u"CustomerID"_s).SetAsString(Job().Customer->ID);
-    data.tbCustomerAddress.Open();
-    RefreshAddressLists();
+    return *FJob;
 }
 
-void TCallLoggingFrame::RefreshAddressLists()
+// An area filled in from the customer must be an entry of the lists, or the job could not be
+// priced.
+void TCallLoggingFrame::PrepareAreas(TJobOrientation orientation)
 {
-    TDBQuery& addresses = Shell().Data().tbCustomerAddress;
-    for (QComboBox* list : {edOriginAddress, edDestinationAddress})
-        FillList(addresses, *list, u"Area"_s, u"Address"_s);
-}
-
-void TCallLoggingFrame::DefaultAddresses(QObject*, bool moveFocus)
-{
-    if (!CustomerChanged)
-        return;
-    const TJobOrientation orientation = edFrom->isChecked() ? TJobOrientation::From
-                                        : edTo->isChecked() ? TJobOrientation::To
-                                                            : TJobOrientation::Neither;
-    // An area filled in from the customer must be an entry of the lists, or the job could
-    // not be priced: one outside the local areas widens them to all areas.
     const QString area = Job().Customer->StreetArea;
     if (orientation != TJobOrientation::Neither && edLocalOnly->isChecked() && !area.isEmpty() &&
         edOriginArea->findText(area, Qt::MatchFixedString) < 0) {
@@ -197,18 +175,13 @@ void TCallLoggingFrame::DefaultAddresses(QObject*, bool moveFocus)
         edLocalOnly->setChecked(false);
         FillAreaLists();
     }
-    QComboBox& next = CustomerLookup::ShowCustomerAddress(
-        orientation, *Job().Customer,
-        {*edOriginAddress, *edOriginArea, *edDestinationAddress, *edDestinationArea});
-    if (moveFocus)
-        next.setFocus(Qt::OtherFocusReason);
 }
 
-void TCallLoggingFrame::SetOrientation(QObject* sender)
+void TCallLoggingFrame::SetOrientation(QObject*)
 {
     // The box the click took the focus from is done with first.
     RunPendingExits();
-    DefaultAddresses(sender, true);
+    DefaultAddresses(true);
     RefreshNoteSize();
 }
 
@@ -222,15 +195,8 @@ void TCallLoggingFrame::AreasChanged()
         return;
     const TScreenLoading loading(*this);
     Guarded([&] {
+        ApplyAreas(origin, destination);
         TJob& job = Job();
-        job.OriginArea = edOriginArea->itemText(origin);
-        job.DestinationArea = edDestinationArea->itemText(destination);
-        job.OriginZone = TListField::At(*edOriginArea, origin).Key.toInt();
-        job.DestinationZone = TListField::At(*edDestinationArea, destination).Key.toInt();
-        edZones->setText(QString::number(job.CalculateZones()));
-        job.TimeFrameID = job.ZoneTimeFrame();
-        edTimeFrame->setCurrentIndex(
-            edTimeFrame->findText(job.FindTimeFrameText(*edTimeFrame->model())));
         job.CalculateCharge();
         edRedemption->setValue(job.Redemption);
         edCharge->setValue(job.Charge);
@@ -392,31 +358,30 @@ bool TCallLoggingFrame::ShowJob(const QString& jobRef, const QString& dateIn, bo
 {
     TJob& job = Job();
     double day = 0;
-    try {
-        day = TimeOfDay::DayOf(
-            FieldValue::Coerced(TValue::Text(dateIn), TFieldType::DateTime).AsFloat());
-    } catch (const TDBError& failure) {
-        Prompts().Error(failure.Message());
+    if (!Guarded([&] {
+            day = TimeOfDay::DayOf(
+                FieldValue::Coerced(TValue::Text(dateIn), TFieldType::DateTime).AsFloat());
+        }))
         return false;
+    {
+        const TFrameStateScope loading(State, TFrameState::Loading);
+        const QString previousTable = job.TableName;
+        const int previousJobRef = job.JobRef;
+        const double previousDateIn = job.DateIn;
+        const TRecordMode previousMode = job.Mode;
+        job.TableName = archived ? u"DispatchesOld"_s : u"DispatchesToday"_s;
+        job.JobRef = jobRef.toInt();
+        job.DateIn = day;
+        if (!job.Load()) {
+            // The entry on screen stays what it was, and so does the row it saves to.
+            job.TableName = previousTable;
+            job.JobRef = previousJobRef;
+            job.DateIn = previousDateIn;
+            job.Mode = previousMode;
+            return false;
+        }
+        Guarded([this] { LoadCustomerLists(); });
     }
-    State = TFrameState::Loading;
-    const QString previousTable = job.TableName;
-    const int previousJobRef = job.JobRef;
-    const double previousDateIn = job.DateIn;
-    const TRecordMode previousMode = job.Mode;
-    job.TableName = archived ? u"DispatchesOld"_s : u"DispatchesToday"_s;
-    job.JobRef = jobRef.toInt();
-    job.DateIn = day;
-    if (!job.Load()) {
-        // The entry on screen stays what it was, and so does the row it saves to.
-        job.TableName = previousTable;
-        job.JobRef = previousJobRef;
-        job.DateIn = previousDateIn;
-        job.Mode = previousMode;
-        State = TFrameState::Idle;
-        return false;
-    }
-    Guarded([this] { LoadCustomerLists(); });
     ShowRecord();
     job.Mode = TRecordMode::Unchanged;
     {

@@ -56,12 +56,9 @@ public:
     // Prices the job once both areas are chosen.
     void AreasChanged();
     void FillAreaLists();
-    void LoadCustomerLists();
-    // Looks the text up among the active customers and loads the one found or picked.
-    bool FindCustomer(const QString& text);
-    // The customer's street address into the end the orientation gives; only when the
-    // customer was typed in this entry.
-    void DefaultAddresses(QObject* sender, bool moveFocus);
+    // Looks the text up among the active customers (the user's own without "View All
+    // Customers").
+    bool FindCustomer(const QString& text) override;
     void ApplyPermissions();
     // "(n)": characters left for the notes beside the summary a driver's message carries.
     void RefreshNoteSize();
@@ -88,7 +85,7 @@ public:
     void SetSignedFor(const QString& signedFor) override;
     bool Cancelled() const override;
     void SetCancelled(bool cancelled) override;
-    void ShowStatus(int status) override;
+    void ShowStatus(TJobStatus status) override;
     void ShowFlags(bool callOut, bool vanHire) override;
     void ShowWeight(const QString& kilograms) override;
     void ShowZones(const QString& zones) override;
@@ -130,7 +127,6 @@ public:
     QLineEdit* edTimeAcknowledged = nullptr;
     QLineEdit* edTimeDelivered = nullptr;
     QLineEdit* edTimeCancelled = nullptr;
-    QLineEdit* edZones = nullptr;
     QDoubleSpinBox* edCharge = nullptr;
     QCheckBox* edCallOut = nullptr;
     QCheckBox* edVanHire = nullptr;
@@ -149,6 +145,12 @@ protected:
     // after the step at hand.
     void RunPendingExits();
     void TimeFrameExit();
+    TBaseJob& BookingJob() const override;
+    // An area from the customer outside the local areas widens the lists to all areas.
+    void PrepareAreas(TJobOrientation orientation) override;
+    // The area of an address the customer has on file (LookupAddressArea).
+    bool KnownAddress(const QComboBox& address, QComboBox& area) override;
+    void ShowCharges() override;
     // Ctrl+Space in the customer box repeats the previous entry's customer and reference.
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
@@ -160,7 +162,6 @@ private:
     QGroupBox* BuildDriver();
     QGroupBox* BuildJobTiming();
     QGroupBox* BuildJobDetails();
-    QGroupBox* BuildOrientation();
     QGroupBox* BuildJobStatus();
     QGroupBox* BuildZoneDetails();
     QGroupBox* BuildFlags();
@@ -172,15 +173,12 @@ private:
 
     // Handlers (CallLoggingHandlers.cpp).
     void CustomerChange();
-    void TimeFrameChange(int index);
     void CallOutClick();
     void VanHireClick();
     void WeightChange(const QString& text);
     void ZonesChange();
     void CancelledClick();
     void LocalOnlyClick();
-    void ReferenceExit();
-    void AddressExit(QComboBox& address, QComboBox& area, bool& newAddress);
     void DestinationAreaExit();
     bool LookupAddressArea(const QString& address, QComboBox& area);
     bool CheckReference();
@@ -188,8 +186,6 @@ private:
     bool SkipFilledOrigin(int& key, Qt::KeyboardModifiers shift);
     void EditReferencesClick();
     void EditAddressesClick();
-    void RefreshAddressLists();
-    void ShowCharges();
     void ShowCallOutCharge();
     void ShowVanHireCharge();
     QString NoteSummary() const;

@@ -89,30 +89,14 @@ void TCallLoggingFrame::ConnectChargeHandlers()
 
 void TCallLoggingFrame::CustomerChange()
 {
-    if (!Idle())
-        return;
-    MarkModified();
-    CustomerChanged = true;
-    CustomerResolved = false;
-    RefreshNoteSize();
+    if (CustomerTyped())
+        RefreshNoteSize();
 }
 
 void TCallLoggingFrame::ChangeAddress()
 {
     MarkModified();
     RefreshNoteSize();
-}
-
-void TCallLoggingFrame::TimeFrameChange(int index)
-{
-    if (!Idle() || index < 0)
-        return;
-    MarkModified();
-    Job().TimeFrameID = TListField::At(*edTimeFrame, index).Key;
-    Guarded([this] {
-        Job().CalculateCharge();
-        ShowCharges();
-    });
 }
 
 // Redemption first: the charge's own handler brings the total up to date.
@@ -243,23 +227,9 @@ void TCallLoggingFrame::TimeFrameExit()
         TimeFrameChange(index);
 }
 
-// A locked list takes no new references, and an empty box has none to remember.
-void TCallLoggingFrame::ReferenceExit()
+bool TCallLoggingFrame::KnownAddress(const QComboBox& address, QComboBox& area)
 {
-    const QString reference = edCustomerRef1->currentText();
-    if (Job().Customer->ReferenceLocked) {
-        Job().NewReference = false;
-        ComboExit(edCustomerRef1);
-        return;
-    }
-    Job().NewReference = !reference.isEmpty() && !ListContains(*edCustomerRef1, reference, false);
-}
-
-void TCallLoggingFrame::AddressExit(QComboBox& address, QComboBox& area, bool& newAddress)
-{
-    if (Job().Mode == TRecordMode::Unchanged)
-        return;
-    newAddress = !LookupAddressArea(address.currentText(), area);
+    return LookupAddressArea(address.currentText(), area);
 }
 
 bool TCallLoggingFrame::LookupAddressArea(const QString& address, QComboBox& area)

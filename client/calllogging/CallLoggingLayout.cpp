@@ -3,7 +3,6 @@
 
 #include "client/calllogging/FormControls.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -15,7 +14,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -146,12 +144,7 @@ QGroupBox* TCallLoggingFrame::BuildJobDetails()
     pnlJobDetails = Band(this, u"pnlJobDetails"_s, u"Job Details"_s);
     QWidget* band = pnlJobDetails;
     auto* grid = new QGridLayout(band);
-    edCustomer = LineEdit(band, u"edCustomer"_s);
-    actFindCustomer =
-        edCustomer->addAction(band->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                              QLineEdit::TrailingPosition);
-    actFindCustomer->setObjectName(u"actFindCustomer"_s);
-    actFindCustomer->setToolTip(u"Find Customer"_s);
+    BuildCustomerBox(band);
     edCustomerRef1 = ComboBox(band, u"edCustomerRef1"_s);
     btnEditReference = EditButton(band, u"btnEditReference"_s, u"Edit Customer References"_s);
     edOriginAddress = ComboBox(band, u"edOriginAddress"_s);
@@ -194,12 +187,6 @@ QGroupBox* TCallLoggingFrame::BuildJobDetails()
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 1);
     return pnlJobDetails;
-}
-
-QGroupBox* TCallLoggingFrame::BuildOrientation()
-{
-    grpOrientation = OrientationBand(this, edFrom, edTo, edNeither);
-    return grpOrientation;
 }
 
 QGroupBox* TCallLoggingFrame::BuildJobStatus()

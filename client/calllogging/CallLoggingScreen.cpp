@@ -110,19 +110,26 @@ void TCallLoggingFrame::SetCancelled(bool cancelled)
 
 // The radio of the status (pending and dispatched both show Ready) is the one enabled,
 // selected and green; an unknown status leaves them as they are.
-void TCallLoggingFrame::ShowStatus(int status)
+void TCallLoggingFrame::ShowStatus(TJobStatus status)
 {
-    if (status < static_cast<int>(TJobStatus::Pending) ||
-        status > static_cast<int>(TJobStatus::Delivered))
+    QRadioButton* shown = nullptr;
+    switch (status) {
+    case TJobStatus::Pending:
+    case TJobStatus::Dispatched:
+        shown = edReady;
+        break;
+    case TJobStatus::Acknowledged:
+        shown = edAck;
+        break;
+    case TJobStatus::Delivered:
+        shown = edDelivered;
+        break;
+    }
+    if (!shown)
         return;
-    const int shown = status <= static_cast<int>(TJobStatus::Dispatched)
-                          ? 0
-                          : status - static_cast<int>(TJobStatus::Acknowledged) + 1;
-    const QList<QRadioButton*> radios = {edReady, edAck, edDelivered};
-    for (int i = 0; i < radios.size(); ++i) {
-        QRadioButton* radio = radios.at(i);
-        radio->setEnabled(i == shown);
-        if (i != shown)
+    for (QRadioButton* radio : {edReady, edAck, edDelivered}) {
+        radio->setEnabled(radio == shown);
+        if (radio != shown)
             continue;
         radio->setChecked(true);
         QPalette palette = radio->palette();

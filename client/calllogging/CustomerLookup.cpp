@@ -1,10 +1,10 @@
 #include "client/calllogging/CustomerLookup.h"
 
-#include "client/data/DBQueryError.h"
 #include "client/data/MainData.h"
+#include "client/data/ShownFailure.h"
 #include "client/framework/ScreenControls.h"
 #include "client/people/BaseCustomer.h"
-#include "client/search/SearchResultList.h"
+#include "client/search/QuickSearch.h"
 #include "client/ui/prompts/Prompts.h"
 
 #include <QComboBox>
@@ -13,42 +13,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace CustomerLookup {
 
-QString NoResultsMessage()
-{
-    return u"Could not find any results with the quick search. Use the find button to do a more "
-           "specific search."_s;
-}
-
 bool QuickFind(TMainData& data, TPrompts& prompts, QWidget* parent, const QString& text,
                const QString& findType, const QString& userName, TBaseCustomer& customer)
 {
-    TDBQuery& search = data.tbQuickSearch;
-    try {
-        search.Close();
-        search.ParamByName(u"SearchText"_s).SetAsString(text);
-        search.ParamByName(u"FindType"_s).SetAsString(findType);
-        search.ParamByName(u"UserName"_s).SetAsString(userName);
-        search.Open();
-        if (search.RecordCount() == 0) {
-            prompts.Warning(NoResultsMessage());
-            return false;
-        }
-        QString customerId;
-        if (search.RecordCount() == 1) {
-            customerId = search.Field(0).AsString();
-        } else {
-            TSearchResultForm results(search, parent);
-            if (prompts.ShowModal(results) == QDialog::Accepted)
-                customerId = results.SelectedKeys().value(0);
-        }
-        if (customerId.isEmpty())
-            return false;
-        customer.LoadById(customerId);
-    } catch (const TDBError& failure) {
-        prompts.Error(failure.Message());
-        return false;
-    }
-    return true;
+    const QString customerId =
+        QuickSearch::Run(data.tbQuickSearch, prompts, parent, text, findType, userName)
+            .Keys.value(0);
+    return !customerId.isEmpty() && Guarded(prompts, [&] { customer.LoadById(customerId); });
 }
 
 QComboBox& ShowCustomerAddress(TJobOrientation orientation, const TBaseCustomer& customer,

@@ -13,11 +13,9 @@ class TPrompts;
 // What the booking screens share when they resolve a customer and fill the ends of a route.
 namespace CustomerLookup {
 
-QString NoResultsMessage();
-
 // The quick search of the text (the server method's FindType; a user name limits the search
-// to that user's customers): no row warns NoResultsMessage, several let the user pick in
-// "Results Found". The customer found or picked is loaded. False when none was taken; a
+// to that user's customers): no row warns QuickSearch::NoResultsMessage, several let the user
+// pick in "Results Found". The customer found or picked is loaded. False when none was taken; a
 // failure of the server is shown.
 bool QuickFind(TMainData& data, TPrompts& prompts, QWidget* parent, const QString& text,
                const QString& findType, const QString& userName, TBaseCustomer& customer);

@@ -1,7 +1,7 @@
 #include "client/calllogging/ItemEditForm.h"
 
 #include "client/data/DBQuery.h"
-#include "client/data/DBQueryError.h"
+#include "client/data/ShownFailure.h"
 #include "client/data/SqlQuote.h"
 #include "client/ui/prompts/Named.h"
 #include "client/ui/prompts/Prompts.h"
@@ -155,15 +155,11 @@ int TItemEditForm::SelectedRow() const
 
 bool TItemEditForm::Execute(const QString& sql)
 {
-    try {
+    return Guarded(FPrompts, [&] {
         FGeneric.Close();
         FGeneric.SetSql({sql});
         FGeneric.ExecSql();
-    } catch (const TDBError& error) {
-        FPrompts.Error(error.Message());
-        return false;
-    }
-    return true;
+    });
 }
 
 QString TItemEditForm::TableName() const

@@ -52,9 +52,10 @@ bool TRegularsFrame::NewEntry()
     if (!started)
         return false;
     // A new regular goes from the customer, as its record says.
-    State = TFrameState::Clearing;
-    edFrom->setChecked(true);
-    State = TFrameState::Idle;
+    {
+        const TFrameStateScope clearing(State, TFrameState::Clearing);
+        edFrom->setChecked(true);
+    }
     CustomerChanged = false;
     CustomerResolved = false;
     return started;
@@ -95,20 +96,24 @@ void TRegularsFrame::EditorExit(QWidget* sender)
 
 void TRegularsFrame::edCustomerExit()
 {
-    if (!CustomerResolved && !edCustomer->text().isEmpty() &&
-        !CustomerLookup::QuickFind(Shell().Data(), Prompts(), this, edCustomer->text(),
-                                   u"Customer"_s, QString(), *Job().Customer)) {
-        edCustomer->setFocus(Qt::OtherFocusReason);
+    if (!ResolveCustomer())
         return;
-    }
-    if (CustomerResolved)
-        return;
-    CustomerResolved = true;
     const TScreenLoading loading(*this);
     edCustomer->setText(Job().Customer->CustomerName);
     edTimeIn->setTime(TRegularJob::ShownTime(DateNumber::FromTime(QTime::currentTime())));
     DefaultAddresses(false);
-    Guarded([this] { FillCustomerLists(); });
+    Guarded([this] { LoadCustomerLists(); });
+}
+
+bool TRegularsFrame::FindCustomer(const QString& text)
+{
+    return CustomerLookup::QuickFind(Shell().Data(), Prompts(), this, text, u"Customer"_s,
+                                     QString(), *Job().Customer);
+}
+
+TBaseJob& TRegularsFrame::BookingJob() const
+{
+    return *FJob;
 }
 
 void TRegularsFrame::edCustomerPropertiesButtonClick()
@@ -116,39 +121,9 @@ void TRegularsFrame::edCustomerPropertiesButtonClick()
     edCustomerExit();
 }
 
-void TRegularsFrame::FillCustomerLists()
-{
-    TMainData& data = Shell().Data();
-    data.tbCustomerReference.Close();
-    data.tbCustomerReference.ParamByName(u"CustomerID"_s).SetAsString(Job().Customer->ID);
-    FillList(data.tbCustomerReference, *edCustomerRef1, {}, u"Reference"_s);
-    data.tbCustomerAddress.Close();
-    data.tbCustomerAddress.ParamByName(u"CustomerID"_s).SetAsString(Job().Customer->ID);
-    FillList(data.tbCustomerAddress, *edOriginAddress, u"Area"_s, u"Address"_s);
-    CopyList(*edOriginAddress, *edDestinationAddress);
-}
-
 void TRegularsFrame::edCustomerChange()
 {
-    if (!Idle())
-        return;
-    MarkModified();
-    CustomerChanged = true;
-    CustomerResolved = false;
-}
-
-void TRegularsFrame::DefaultAddresses(bool moveFocus)
-{
-    if (!CustomerChanged)
-        return;
-    const TJobOrientation orientation = edFrom->isChecked() ? TJobOrientation::From
-                                        : edTo->isChecked() ? TJobOrientation::To
-                                                            : TJobOrientation::Neither;
-    QComboBox& next = CustomerLookup::ShowCustomerAddress(
-        orientation, *Job().Customer,
-        {*edOriginAddress, *edOriginArea, *edDestinationAddress, *edDestinationArea});
-    if (moveFocus)
-        next.setFocus(Qt::OtherFocusReason);
+    CustomerTyped();
 }
 
 void TRegularsFrame::SetOrientation(QObject*)
@@ -158,16 +133,9 @@ void TRegularsFrame::SetOrientation(QObject*)
     DefaultAddresses(true);
 }
 
-// A locked list takes no new references, and an empty box has none to remember.
 void TRegularsFrame::edCustomerRef1Exit()
 {
-    const QString reference = edCustomerRef1->currentText();
-    if (Job().Customer->ReferenceLocked) {
-        Job().NewReference = false;
-        ComboExit(edCustomerRef1);
-        return;
-    }
-    Job().NewReference = !reference.isEmpty() && !ListContains(*edCustomerRef1, reference, false);
+    ReferenceExit();
 }
 
 void TRegularsFrame::edOriginAddressExit()
@@ -180,18 +148,16 @@ void TRegularsFrame::edDestinationAddressExit()
     AddressExit(*edDestinationAddress, *edDestinationArea, Job().NewDestinationAddress);
 }
 
-// A remembered address brings its area along; any other is remembered on save.
-void TRegularsFrame::AddressExit(QComboBox& address, QComboBox& area, bool& newAddress)
+bool TRegularsFrame::KnownAddress(const QComboBox& address, QComboBox& area)
 {
-    if (Job().Mode == TRecordMode::Unchanged)
-        return;
     const QString text = address.currentText();
-    const bool known = ListContains(address, text, false);
-    const int entry = known ? address.findText(text, Qt::MatchFixedString) : -1;
+    if (!ListContains(address, text, false))
+        return false;
+    const int entry = address.findText(text, Qt::MatchFixedString);
     if (entry >= 0)
         area.setCurrentIndex(
             area.findText(TListField::At(address, entry).Key, Qt::MatchFixedString));
-    newAddress = !known;
+    return true;
 }
 
 void TRegularsFrame::edOriginAreaChange()
@@ -203,27 +169,13 @@ void TRegularsFrame::edOriginAreaChange()
     const int destination = edDestinationArea->currentIndex();
     if (origin < 0 || destination < 0)
         return;
-    Guarded([&] {
-        TRegularJob& job = Job();
-        job.OriginArea = edOriginArea->itemText(origin);
-        job.DestinationArea = edDestinationArea->itemText(destination);
-        job.OriginZone = TListField::At(*edOriginArea, origin).Key.toInt();
-        job.DestinationZone = TListField::At(*edDestinationArea, destination).Key.toInt();
-        edZones->setText(QString::number(job.CalculateZones()));
-        job.TimeFrameID = job.ZoneTimeFrame();
-        edTimeFrame->setCurrentIndex(
-            edTimeFrame->findText(job.FindTimeFrameText(*edTimeFrame->model())));
-    });
+    Guarded([&] { ApplyAreas(origin, destination); });
 }
 
 // The charge is worked out as for a job, though this screen neither shows nor stores it.
 void TRegularsFrame::edTimeFramePropertiesChange(int index)
 {
-    if (!Idle() || index < 0)
-        return;
-    MarkModified();
-    Job().TimeFrameID = TListField::At(*edTimeFrame, index).Key;
-    Guarded([this] { Job().CalculateCharge(); });
+    TimeFrameChange(index);
 }
 
 void TRegularsFrame::RegularsGridDblClick()
@@ -240,7 +192,7 @@ void TRegularsFrame::RegularsGridDblClick()
     // nothing.
     {
         const TScreenLoading loading(*this);
-        Guarded([this] { FillCustomerLists(); });
+        Guarded([this] { LoadCustomerLists(); });
     }
     ShowRecord();
     CustomerChanged = false;

@@ -64,28 +64,27 @@ public:
     QLineEdit* edOrigContact = nullptr;
     QLineEdit* edDestContact = nullptr;
     QTimeEdit* edTimeIn = nullptr;
-    QLineEdit* edZones = nullptr;
     TDBGrid* grdRegulars = nullptr;
     TDBGridView* tvRegulars = nullptr;
 
+    // The quick search of all customers.
+    bool FindCustomer(const QString& text) override;
+
 protected:
     void EditorExit(QWidget* sender) override;
+    TBaseJob& BookingJob() const override;
+    // An address of the customer's list, letter case aside, brings its area along.
+    bool KnownAddress(const QComboBox& address, QComboBox& area) override;
 
 private:
     // Layout (RegularsLayout.cpp).
     void BuildControls();
     QGroupBox* BuildJobDetails();
     QGroupBox* BuildJobReference();
-    QGroupBox* BuildOrientation();
     TDBGrid* BuildGrid();
     void SetTabOrder();
     void ConnectHandlers();
 
-    void FillCustomerLists();
-    // The customer's street address into the end the orientation gives; only when the
-    // customer box was typed in this entry.
-    void DefaultAddresses(bool moveFocus);
-    void AddressExit(QComboBox& address, QComboBox& area, bool& newAddress);
     void RefreshGrid();
 
     TRegularJob* FJob = nullptr;

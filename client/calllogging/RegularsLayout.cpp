@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -110,12 +109,7 @@ QGroupBox* TRegularsFrame::BuildJobDetails()
     pnlJobDetails = Band(this, u"pnlJobDetails"_s, u"Job Details"_s);
     QWidget* band = pnlJobDetails;
     auto* grid = new QGridLayout(band);
-    edCustomer = LineEdit(band, u"edCustomer"_s);
-    actFindCustomer =
-        edCustomer->addAction(band->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                              QLineEdit::TrailingPosition);
-    actFindCustomer->setObjectName(u"actFindCustomer"_s);
-    actFindCustomer->setToolTip(u"Find Customer"_s);
+    BuildCustomerBox(band);
     edCustomerRef1 = ComboBox(band, u"edCustomerRef1"_s);
     edOrigContact = LineEdit(band, u"edOrigContact"_s);
     edOriginAddress = ComboBox(band, u"edOriginAddress"_s);
@@ -154,12 +148,6 @@ QGroupBox* TRegularsFrame::BuildJobReference()
     AddRow(*grid, u"Time Frame"_s, edTimeFrame);
     AddRow(*grid, u"Zones"_s, edZones);
     return pnlJobReference;
-}
-
-QGroupBox* TRegularsFrame::BuildOrientation()
-{
-    grpOrientation = OrientationBand(this, edFrom, edTo, edNeither);
-    return grpOrientation;
 }
 
 TDBGrid* TRegularsFrame::BuildGrid()

@@ -20,22 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Holds State at a value for a step and brings it back to idle on every way out.
-class TStateScope {
-public:
-    TStateScope(TFrameState& state, TFrameState value)
-        : FState(state)
-    {
-        FState = value;
-    }
-    ~TStateScope() { FState = TFrameState::Idle; }
-    TStateScope(const TStateScope&) = delete;
-    TStateScope& operator=(const TStateScope&) = delete;
-
-private:
-    TFrameState& FState;
-};
-
 // Line edits with a mask or with buttons have their own rules.
 bool IsPlainLineEdit(const QLineEdit& edit)
 {
@@ -146,7 +130,7 @@ void TBaseFrame::Initialise()
 
 bool TBaseFrame::SaveEntry()
 {
-    const TStateScope saving(State, TFrameState::Saving);
+    const TFrameStateScope saving(State, TFrameState::Saving);
     if (!Record)
         return true;
     Record->FromScreen();
@@ -191,7 +175,7 @@ bool TBaseFrame::ShowEntry(const QStringList&)
 void TBaseFrame::ClearControls()
 {
     // The focus moves while clearing too, so the box it leaves runs no exit handler.
-    const TStateScope clearing(State, TFrameState::Clearing);
+    const TFrameStateScope clearing(State, TFrameState::Clearing);
     for (QWidget* editor : Editors())
         ClearEditor(*editor);
     if (FirstField)
@@ -217,7 +201,7 @@ void TBaseFrame::ShowRecord()
 {
     if (!Record)
         return;
-    const TStateScope loading(State, TFrameState::Loading);
+    const TFrameStateScope loading(State, TFrameState::Loading);
     Record->ToScreen();
 }
 

@@ -33,6 +33,22 @@ enum class TFrameState {
     Clearing, // NewEntry empties the controls
 };
 
+// Holds a frame's State at a value for a step and brings it back to idle on every way out.
+class TFrameStateScope {
+public:
+    TFrameStateScope(TFrameState& state, TFrameState value)
+        : FState(state)
+    {
+        FState = value;
+    }
+    ~TFrameStateScope() { FState = TFrameState::Idle; }
+    TFrameStateScope(const TFrameStateScope&) = delete;
+    TFrameStateScope& operator=(const TFrameStateScope&) = delete;
+
+private:
+    TFrameState& FState;
+};
+
 class TBaseFrame : public QWidget, public virtual IRecordScreen {
     Q_OBJECT
 public:
@@ -101,8 +117,8 @@ public:
     void MarkModified();
     bool Idle() const { return State == TFrameState::Idle; }
     // Runs a handler's step; a failure of the server is shown with its own text and ends the
-    // step.
-    void Guarded(const std::function<void()>& step);
+    // step. False when it failed.
+    bool Guarded(const std::function<void()>& step);
     // What the screen's record needs: the prompts and the logged-on user's name.
     TRecordContext RecordContext();
 

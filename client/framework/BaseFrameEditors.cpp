@@ -1,6 +1,6 @@
 // The handlers the frame runs for its editors: colours, the list check, F4 and change
 // tracking.
-#include "client/data/DBQueryError.h"
+#include "client/data/ShownFailure.h"
 #include "client/framework/BaseFrame.h"
 #include "client/framework/DatabaseSettings.h"
 
@@ -131,13 +131,9 @@ void TBaseFrame::MarkModified()
         SetDataChanged();
 }
 
-void TBaseFrame::Guarded(const std::function<void()>& step)
+bool TBaseFrame::Guarded(const std::function<void()>& step)
 {
-    try {
-        step();
-    } catch (const TDBError& failure) {
-        Prompts().Error(failure.Message());
-    }
+    return ::Guarded(Prompts(), step);
 }
 
 TRecordContext TBaseFrame::RecordContext()

@@ -1,6 +1,6 @@
 #include "client/framework/GenericMDIChildForm.h"
 
-#include "client/data/DBQueryError.h"
+#include "client/data/ShownFailure.h"
 #include "client/framework/BaseFrame.h"
 #include "client/framework/EditorLook.h"
 #include "client/framework/MainShellApi.h"
@@ -115,12 +115,9 @@ bool TGenericMDIChildForm::Hosts(const QMetaObject& screenClass) const
 // shown with its own text, instead of escaping the event loop; the command did not succeed.
 bool TGenericMDIChildForm::Guarded(const std::function<bool()>& command)
 {
-    try {
-        return command();
-    } catch (const TDBError& error) {
-        FShell.Prompts().Error(error.Message());
-    }
-    return false;
+    bool done = false;
+    ::Guarded(FShell.Prompts(), [&] { done = command(); });
+    return done;
 }
 
 bool TGenericMDIChildForm::New()

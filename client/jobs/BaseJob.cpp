@@ -109,7 +109,7 @@ void TBaseJob::ReadColumns(TDBQuery& row)
     DriverInvoice = row.FieldByName(u"DriverInvoice"_s).AsString();
     Customer->ID = row.FieldByName(u"CustomerID"_s).AsString();
     SetOrientationCode(static_cast<int>(row.FieldByName(u"Orientation"_s).AsInteger()));
-    Status = static_cast<int>(row.FieldByName(u"Status"_s).AsInteger());
+    Status = static_cast<TJobStatus>(row.FieldByName(u"Status"_s).AsInteger());
     Cancelled = row.FieldByName(u"Cancelled"_s).AsBoolean() ||
                 row.FieldByName(u"CustomerCancelled"_s).AsBoolean();
     TimeCancelled = row.FieldByName(u"TimeCancelled"_s).AsDateTime();
@@ -213,7 +213,7 @@ void TBaseJob::ClearJob()
     Driver->NewRecord();
     Redemption = 0;
     TableName = u"DispatchesToday"_s;
-    Status = 0;
+    Status = TJobStatus::Pending;
 }
 
 int TBaseJob::OrientationCode() const

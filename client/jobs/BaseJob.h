@@ -6,6 +6,7 @@
 #include "client/jobs/RateRule.h"
 #include "client/people/BaseCustomer.h"
 #include "client/people/BaseDriver.h"
+#include "protocol/JobStatus.h"
 
 #include <QString>
 #include <QStringList>
@@ -142,8 +143,8 @@ public:
     int DestinationZone = 0;
     QString SignedFor;
     TJobOrientation Orientation = TJobOrientation::From;
-    // A TJobStatus value as stored; the record keeps what the row holds, known or not.
-    int Status = 0;
+    // As stored; the record keeps what the row holds, known to TJobStatus or not.
+    TJobStatus Status = TJobStatus::Pending;
     int Zones = 0;
     double Charge = 0;
     double Redemption = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/jobs/BookingScreen.h"
+#include "protocol/JobStatus.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,8 +36,8 @@ public:
     virtual void SetSignedFor(const QString& signedFor) = 0;
     virtual bool Cancelled() const = 0;
     virtual void SetCancelled(bool cancelled) = 0;
-    // The dispatch state of the job (TJobStatus as a number).
-    virtual void ShowStatus(int status) = 0;
+    // The dispatch state of the job; a value TJobStatus does not know is shown as nothing.
+    virtual void ShowStatus(TJobStatus status) = 0;
 
     // The price: flags, weight, zones and amounts.
     virtual void ShowFlags(bool callOut, bool vanHire) = 0;

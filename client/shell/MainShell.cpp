@@ -3,6 +3,7 @@
 #include "client/data/DBQueryError.h"
 #include "client/data/MainData.h"
 #include "client/framework/GenericMDIChildForm.h"
+#include "client/search/QuickSearch.h"
 #include "client/security/PermissionObjects.h"
 #include "client/shell/ButtonBar.h"
 #include "client/shell/Connecting.h"
@@ -58,7 +59,7 @@ QString TMainShell::StatusTextFor(const QString& connectionName, const QString& 
 
 QString TMainShell::NoResultsMessage()
 {
-    return u"Could not find any results with the quick search. Use the find button to do a more specific search."_s;
+    return QuickSearch::NoResultsMessage();
 }
 
 QString TMainShell::NoPermissionMessage()

@@ -164,7 +164,6 @@ private:
 
     void OpenScreenButton(const TScreenButton& button);
     void ApplyButtonPermissions();
-    QStringList PickFromResults(TDBQuery& tbQuickSearch);
     void AddToQuickSearchHistory(const QString& text);
     void ShowConnectingForm(const QString& connection);
     void RemoveConnectingForm();

@@ -2,12 +2,12 @@
 
 #include "client/calllogging/CallLoggingFrame.h"
 #include "client/calllogging/RegularsFrame.h"
-#include "client/data/DBQueryError.h"
 #include "client/data/MainData.h"
+#include "client/data/ShownFailure.h"
 #include "client/framework/BaseFrame.h"
 #include "client/framework/GenericMDIChildForm.h"
 #include "client/people/DriverFrame.h"
-#include "client/search/SearchResultList.h"
+#include "client/search/QuickSearch.h"
 #include "client/security/PermissionObjects.h"
 #include "client/security/Permissions.h"
 #include "client/shell/ButtonBar.h"
@@ -219,13 +219,10 @@ void TMainShell::CloseCommand()
 void TMainShell::AdminGate(const std::function<void()>& dialog)
 {
     bool administrator = false;
-    try {
-        administrator = FLogonDialog.UserInGroup(FLogonDialog.AdminAccount());
-    } catch (const TDBError& error) {
-        // The question reached no server; the menu item simply does nothing more.
-        FPrompts.Error(error.Message());
+    // A question that reached no server leaves the menu item doing nothing more.
+    if (!Guarded(FPrompts,
+                 [&] { administrator = FLogonDialog.UserInGroup(FLogonDialog.AdminAccount()); }))
         return;
-    }
     if (!administrator) {
         FPrompts.Warning(NoPermissionMessage());
         return;
@@ -240,11 +237,7 @@ void TMainShell::RestartServer()
     QString password;
     if (!FPrompts.Input(u"Restart Server"_s, u"Password"_s, true, &password))
         password.clear();
-    try {
-        FData.DBConnection.SendCodedMessage(9999, password);
-    } catch (const TDBError& error) {
-        FPrompts.Error(error.Message());
-    }
+    Guarded(FPrompts, [&] { FData.DBConnection.SendCodedMessage(9999, password); });
 }
 
 QStringList TMainShell::SingleRowKeys(TDBQuery& tbQuickSearch)
@@ -254,44 +247,23 @@ QStringList TMainShell::SingleRowKeys(TDBQuery& tbQuickSearch)
     return {tbQuickSearch.Field(0).AsString(), tbQuickSearch.Field(1).AsString()};
 }
 
-QStringList TMainShell::PickFromResults(TDBQuery& tbQuickSearch)
-{
-    TSearchResultForm form(tbQuickSearch, this);
-    if (FPrompts.ShowModal(form) != QDialog::Accepted)
-        return {};
-    return form.SelectedKeys();
-}
-
 void TMainShell::QuickSearch(const QString& text)
 {
     if (text.isEmpty())
         return;
-    TDBQuery& query = FData.tbQuickSearch;
-    QStringList found;
-    try {
-        query.Close();
-        query.ParamByName(u"SearchText"_s).SetAsString(text);
-        query.ParamByName(u"FindType"_s)
-            .SetAsString(text.toInt() != 0 ? u"JobRef"_s : u"JobCustomer"_s);
-        const bool seesAll = FLogonDialog.Permissions().HasPermission(
-            PermissionObject::ViewAllCustomers, TRight::Read);
-        query.ParamByName(u"UserName"_s)
-            .SetAsString(seesAll ? QString() : FSettings.DatabaseSettings().UserName);
-        query.Open();
-        if (query.RecordCount() == 0) {
-            FPrompts.Warning(NoResultsMessage());
-            edQuickSearch->setFocus();
-            return;
-        }
-        found = query.RecordCount() == 1 ? SingleRowKeys(query) : PickFromResults(query);
-    } catch (const TDBError& error) {
-        FPrompts.Error(error.Message());
-        return;
-    }
-    if (found.isEmpty())
+    const bool seesAll =
+        FLogonDialog.Permissions().HasPermission(PermissionObject::ViewAllCustomers, TRight::Read);
+    const QuickSearch::TFound found =
+        QuickSearch::Run(FData.tbQuickSearch, FPrompts, this, text,
+                         text.toInt() != 0 ? u"JobRef"_s : u"JobCustomer"_s,
+                         seesAll ? QString() : FSettings.DatabaseSettings().UserName,
+                         [this](TDBQuery& row) { return SingleRowKeys(row); });
+    if (found.NoRows)
+        edQuickSearch->setFocus();
+    if (found.Keys.isEmpty())
         return;
     AddToQuickSearchHistory(text);
-    ShowFoundJobs(found, false);
+    ShowFoundJobs(found.Keys, false);
 }
 
 void TMainShell::AddToQuickSearchHistory(const QString& text)

@@ -186,23 +186,13 @@ void TZoneFrame::DropChanges()
 
 void TZoneFrame::ApplyBtnClick()
 {
-    if (!FPending->IsEmpty()) {
-        switch (Prompts().ConfirmYesNoCancel(ChangesMadeQuestion())) {
-        case TPromptAnswer::Yes: {
-            // A row that could not be selected keeps the pending list as it was.
-            bool saved = false;
-            Guarded([this, &saved] { saved = SaveEntry(); });
-            if (!saved)
-                return;
-            break;
-        }
-        case TPromptAnswer::No:
-            FPending->Clear();
-            break;
-        default:
-            edZoneCount->setValue(DestinationCount());
-            return;
-        }
+    // Pending cells are saved or dropped first; a save that fails keeps them pending.
+    bool goOn = false;
+    Guarded([this, &goOn] { goOn = AskSaveChanges(); });
+    if (!goOn) {
+        // The grid keeps its columns, and the count says so.
+        edZoneCount->setValue(DestinationCount());
+        return;
     }
     Guarded([this] {
         TDBQuery& zones = Shell().Data().tbZone;

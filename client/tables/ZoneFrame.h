@@ -24,13 +24,13 @@ public:
     // Writes every pending entry (a refused one is reported and skipped), then empties the
     // list. A failure to read a cell's row goes to the caller with the list untouched.
     bool SaveEntry() override;
-    // With changes pending: Yes saves, No drops them, Cancel stays.
 
     // A cell may be edited when it is a destination no greater than the row's origin.
     bool ZoneGridEditing(const QModelIndex& index) const;
     // Remembers the edited cell's new count.
     void ZoneGridEdited(const QModelIndex& index);
-    // Asks about pending changes, then reloads the matrix.
+    // Asks about pending changes (Yes saves, No drops them, Cancel stays), then reloads the
+    // matrix.
     void ApplyBtnClick();
 
     // The destination zones the matrix has.

@@ -9,9 +9,9 @@
 #include "protocol/DateNumber.h"
 #include "server/db/Database.h"
 #include "tests/client/calllogging/CallShell.h"
-#include "tests/client/calllogging/ScreenWindow.h"
 #include "tests/client/data/AdminLogOn.h"
 #include "tests/client/jobs/JobsFixture.h"
+#include "tests/fixtures/ScreenWindow.h"
 #include "tests/fixtures/TestServer.h"
 
 #include <QApplication>

@@ -240,7 +240,7 @@ void TestJob::loadReadsEveryColumn()
     QCOMPARE(job->DestinationAddress, u"9 Dock Rd"_s);
     QCOMPARE(job->DestinationArea, u"Harbour"_s);
     QCOMPARE(job->Orientation, TJobOrientation::To);
-    QCOMPARE(job->Status, 2);
+    QCOMPARE(job->Status, TJobStatus::Acknowledged);
     QVERIFY(!job->Cancelled);
     QCOMPARE(job->TimeCancelled, 0.0);
     QCOMPARE(job->Zones, 4);
@@ -271,7 +271,8 @@ void TestJob::keyWithoutRowLoadsEmptyJob()
     QVERIFY(job->Customer->CustomerName.isEmpty());
     QVERIFY(job->Driver->DriverID().isEmpty());
     QCOMPARE(job->Orientation, TJobOrientation::From);
-    QCOMPARE(job->Status + job->Zones, 0);
+    QCOMPARE(job->Status, TJobStatus::Pending);
+    QCOMPARE(job->Zones, 0);
     QVERIFY(!job->Cancelled && !job->CallOut && !job->VanHire);
     QCOMPARE(job->Charge + job->Redemption + job->Weight, 0.0);
     QCOMPARE(job->CallOutCharge + job->VanHireCharge + job->WeightCharge, 0.0);
@@ -466,7 +467,7 @@ void TestJob::saveLeavesDispatchColumns()
     const QStringList columns = {u"Status"_s, u"DriverID"_s, u"TimeDelivered"_s, u"DriverInvoice"_s,
                                  u"Cancelled"_s};
     const auto dispatchOf = [](TJob& job) {
-        job.Status = 3;
+        job.Status = TJobStatus::Delivered;
         job.Driver->SetDriverID(u"D9"_s);
         job.TimeDelivered = 0.7;
         job.DriverInvoice = u"99"_s;

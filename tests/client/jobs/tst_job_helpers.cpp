@@ -377,7 +377,7 @@ void TestJobHelpers::clearJobResetsTheEntry()
     job.Orientation = TJobOrientation::Neither;
     job.Redemption = 4;
     job.TableName = u"DispatchesOld"_s;
-    job.Status = 3;
+    job.Status = TJobStatus::Delivered;
     job.Zones = 4;
     job.Charge = 15;
     job.BillFactor = 1.5;
@@ -409,7 +409,7 @@ void TestJobHelpers::clearJobResetsTheEntry()
     QCOMPARE(job.Orientation, TJobOrientation::From);
     QCOMPARE(job.Redemption, 0.0);
     QCOMPARE(job.TableName, u"DispatchesToday"_s);
-    QCOMPARE(job.Status, 0);
+    QCOMPARE(job.Status, TJobStatus::Pending);
     QCOMPARE(job.Zones, 4);
     QCOMPARE(job.Charge, 15.0);
     QCOMPARE(job.BillFactor, 1.5);

@@ -188,7 +188,7 @@ void TestJobScreen::toScreenShowsStatus()
 {
     QFETCH(int, status);
     QFETCH(QString, shown);
-    FJob->Status = status;
+    FJob->Status = static_cast<TJobStatus>(status);
     FJob->ToScreen();
     for (const QString& name : {u"edReady"_s, u"edAck"_s, u"edDelivered"_s}) {
         auto* radio = FScreen->findChild<QRadioButton*>(name);

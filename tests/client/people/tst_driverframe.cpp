@@ -12,6 +12,7 @@
 #include "tests/client/data/AdminLogOn.h"
 #include "tests/client/tables/DataShell.h"
 #include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/ScreenWindow.h"
 #include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
@@ -126,6 +127,7 @@ private slots:
     void showEntryLoadsById();
     void entryColours_data();
     void entryColours();
+    void reachableOnLaptop();
 
 private:
     void ResetDrivers();
@@ -603,6 +605,26 @@ void TestDriverFrame::entryColours()
     FFrame->edLastName->setFocus();
     QVERIFY(FFrame->edLastName->hasFocus());
     QCOMPARE(TEditorLook::Background(*entered), before);
+}
+
+// On the office laptop every editor and both lists can be scrolled into view.
+void TestDriverFrame::reachableOnLaptop()
+{
+    TScreenWindow window;
+    TDriverFrame* frame = window.Open<TDriverFrame>(*FShell);
+    QVERIFY(frame);
+    window.Area->resize(LaptopWorkArea);
+    QCoreApplication::processEvents();
+    const QList<QWidget*> controls = {
+        frame->edDriverID,      frame->edFirstName,      frame->edLastName,
+        frame->edPhone,         frame->edPagerNumber,    frame->edMobile,
+        frame->edGSTNumber,     frame->edEmail,          frame->edDomain,
+        frame->edCompanyDriver, frame->edStreetAddress1, frame->edStreetAddress2,
+        frame->edStreetArea,    frame->edActive,         frame->tvDriver};
+    for (QWidget* control : controls)
+        QVERIFY2(Reachable(*control), qPrintable(control->objectName()));
+    frame->PageControl1->setCurrentWidget(frame->tsInvoices);
+    QVERIFY(Reachable(*frame->tvInvoice));
 }
 
 QTEST_MAIN(TestDriverFrame)

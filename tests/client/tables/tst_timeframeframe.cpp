@@ -6,6 +6,7 @@
 #include "tests/client/data/AdminLogOn.h"
 #include "tests/client/tables/DataShell.h"
 #include "tests/client/tables/TablesFixture.h"
+#include "tests/fixtures/ScreenWindow.h"
 #include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ private slots:
     void initialiseReopensInOrder();
     void billFactorEditReachesTable();
     void newZoneTimeReachesTable();
+    void reachableOnLaptop();
 
 private:
     TDBGrid* GridNamed(const QString& name) const;
@@ -213,6 +215,18 @@ void TestTimeFrameFrame::newZoneTimeReachesTable()
     QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(Rows(u"select * from ZoneTime order by Zones"_s, {u"Zones"_s}),
              (QStringList{u"1"_s, u"2"_s}));
+}
+
+// On the office laptop the three grids can be scrolled into view.
+void TestTimeFrameFrame::reachableOnLaptop()
+{
+    TScreenWindow window;
+    TTimeFrameFrame* frame = window.Open<TTimeFrameFrame>(*FShell);
+    QVERIFY(frame);
+    window.Area->resize(LaptopWorkArea);
+    QCoreApplication::processEvents();
+    for (QWidget* grid : QList<QWidget*>{frame->tvTimeFrame, frame->tvAreaZone, frame->tvZoneTime})
+        QVERIFY2(Reachable(*grid), qPrintable(grid->objectName()));
 }
 
 QTEST_MAIN(TestTimeFrameFrame)

@@ -9,6 +9,7 @@
 #include "tests/client/tables/DataShell.h"
 #include "tests/client/tables/TablesFixture.h"
 #include "tests/fixtures/FixtureRows.h"
+#include "tests/fixtures/ScreenWindow.h"
 #include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ private slots:
     void closeWithPendingChanges();
     void apply_data();
     void apply();
+    void reachableOnLaptop();
 
 private:
     QModelIndex Cell(int origin, int destination) const;
@@ -380,6 +382,18 @@ void TestZoneFrame::apply()
     if (answer == TPromptAnswer::Cancel)
         QCOMPARE(FFrame->edZoneCount->value(), 5);
     QCOMPARE(FFrame->ZoneGrid->Model->columnCount(), 6);
+}
+
+// On the office laptop the count, Apply and the matrix can be scrolled into view.
+void TestZoneFrame::reachableOnLaptop()
+{
+    TScreenWindow window;
+    TZoneFrame* frame = window.Open<TZoneFrame>(*FShell);
+    QVERIFY(frame);
+    window.Area->resize(LaptopWorkArea);
+    QCoreApplication::processEvents();
+    for (QWidget* control : QList<QWidget*>{frame->edZoneCount, frame->ApplyBtn, frame->ZoneGrid})
+        QVERIFY2(Reachable(*control), qPrintable(control->objectName()));
 }
 
 QTEST_MAIN(TestZoneFrame)
