@@ -1,6 +1,7 @@
 #include "client/reportexplorer/ReportDesignerForm.h"
 
 #include "client/data/DBQueryError.h"
+#include "client/data/ShownFailure.h"
 #include "client/report/ReportViewer.h"
 #include "client/reportexplorer/DataDictionaryView.h"
 #include "client/ui/prompts/Prompts.h"
@@ -125,11 +126,7 @@ void TReportDesignerForm::ShowFault(const TLayoutFault& fault)
 
 void TReportDesignerForm::LoadDictionary()
 {
-    try {
-        tvDictionary->Load(FConnection);
-    } catch (const TDBError& failure) {
-        FPrompts.Error(failure.Message());
-    }
+    Guarded(FPrompts, [this] { tvDictionary->Load(FConnection); });
 }
 
 void TReportDesignerForm::reject()

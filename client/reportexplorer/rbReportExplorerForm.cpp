@@ -3,6 +3,7 @@
 #include "client/data/DBQuery.h"
 #include "client/data/DBQueryError.h"
 #include "client/data/MainData.h"
+#include "client/data/ShownFailure.h"
 #include "client/data/user/BusyScope.h"
 #include "client/framework/FilterSettings.h"
 #include "client/report/ReportOutput.h"
@@ -384,11 +385,7 @@ void TrbReportExplorerForm::SetDetails(bool details)
 
 void TrbReportExplorerForm::Guarded(const std::function<void()>& step)
 {
-    try {
-        step();
-    } catch (const TDBError& failure) {
-        FPrompts.Error(failure.Message());
-    }
+    ::Guarded(FPrompts, step);
 }
 
 void TrbReportExplorerForm::SendCoded(int code, const QList<TValue>& values)

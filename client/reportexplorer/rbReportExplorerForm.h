@@ -136,7 +136,7 @@ private:
     void ApplyStructure();
     // Opens the structure editor on the structure; true when it was changed.
     bool EditStructure(const QString& title, QList<TReportFilterField>* structure);
-    // Runs the step; a failure of the server or the data layer is shown as an error.
+    // The shared Guarded with this window's prompts.
     void Guarded(const std::function<void()>& step);
     bool RunReport(int itemId, TReportDocument* document);
     const TReportEntry* Entry(int itemId) const;
