@@ -95,7 +95,7 @@ protected:
     }
 };
 
-QString UsDate(const QDateTime& when)
+QString ListedTime(const QDateTime& when)
 {
     return when.isValid() ? when.toString(u"dd/MM/yyyy hh:mm"_s) : QString();
 }
@@ -453,7 +453,7 @@ void TrbReportExplorerForm::FillList()
         if (!shown)
             continue;
         auto* item = new QTreeWidgetItem(
-            lvReports, {entry.Name, QString::number(entry.Size), UsDate(entry.Modified)});
+            lvReports, {entry.Name, QString::number(entry.Size), ListedTime(entry.Modified)});
         item->setData(0, IdRole, entry.ItemId);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setSelected(selected.contains(entry.ItemId));
