@@ -609,39 +609,36 @@ void TrbReportExplorerForm::LoadMasterStructure()
         MasterStructure = fields;
 }
 
-bool TrbReportExplorerForm::RunReport(int itemId, TReportDocument* document)
+void TrbReportExplorerForm::RunSelected(const std::function<void(const TReportDocument&)>& to)
 {
-    TBusyScope busy(FPrompts);
-    TLayoutFault fault;
-    if (ReportRunner::Run(FData.DBConnection, FStore.Layout(itemId), FilterPanel->Conditions(),
-                          document, &fault))
-        return true;
-    FPrompts.Error(u"The report %1 cannot be run: %2"_s.arg(Entry(itemId)->Name, fault.Text()));
-    return false;
+    const int itemId = SelectedItemId();
+    if (itemId == 0 || FCurrentFolder == RecycleBinId)
+        return;
+    Guarded([&] {
+        TReportDocument document;
+        TLayoutFault fault;
+        bool ran = false;
+        {
+            TBusyScope busy(FPrompts);
+            ran = ReportRunner::Run(FData.DBConnection, FStore.Layout(itemId),
+                                    FilterPanel->Conditions(), &document, &fault);
+        }
+        if (ran)
+            to(document);
+        else
+            FPrompts.Error(
+                u"The report %1 cannot be run: %2"_s.arg(Entry(itemId)->Name, fault.Text()));
+    });
 }
 
 void TrbReportExplorerForm::OpenReport()
 {
-    const int itemId = SelectedItemId();
-    if (itemId == 0 || FCurrentFolder == RecycleBinId)
-        return;
-    Guarded([&] {
-        TReportDocument document;
-        if (RunReport(itemId, &document))
-            FOutput.Preview(document);
-    });
+    RunSelected([this](const TReportDocument& document) { FOutput.Preview(document); });
 }
 
 void TrbReportExplorerForm::PrintReport()
 {
-    const int itemId = SelectedItemId();
-    if (itemId == 0 || FCurrentFolder == RecycleBinId)
-        return;
-    Guarded([&] {
-        TReportDocument document;
-        if (RunReport(itemId, &document))
-            FOutput.Print(document);
-    });
+    RunSelected([this](const TReportDocument& document) { FOutput.Print(document); });
 }
 
 void TrbReportExplorerForm::DesignReport()

@@ -138,7 +138,8 @@ private:
     bool EditStructure(const QString& title, QList<TReportFilterField>* structure);
     // The shared Guarded with this window's prompts.
     void Guarded(const std::function<void()>& step);
-    bool RunReport(int itemId, TReportDocument* document);
+    // Runs the one selected report with the panel's filters and hands its pages on.
+    void RunSelected(const std::function<void(const TReportDocument&)>& to);
     const TReportEntry* Entry(int itemId) const;
     void SendCoded(int code, const QList<TValue>& values);
 
