@@ -3,8 +3,11 @@
 #include "client/data/MainData.h"
 #include "client/framework/Settings.h"
 #include "client/invoicing/InvoiceCommand.h"
+#include "client/reportexplorer/ReportExplorerCommand.h"
+#include "client/shell/About.h"
 #include "client/shell/Icons.h"
 #include "client/shell/MainShell.h"
+#include "client/shell/Options.h"
 #include "client/shell/VersionInfo.h"
 #include "client/ui/prompts/WidgetPrompts.h"
 #include "protocol/MemoryTuning.h"
@@ -50,12 +53,22 @@ const QCommandLineOption& PdfOption()
     return option;
 }
 
+const QCommandLineOption& ReportExplorerOption()
+{
+    static const QCommandLineOption option(
+        u"report-explorer"_s,
+        u"Open the report explorer without the main window (members of Admin only); log on "
+        "with --connection and --user, the password from KIVO_PASSWORD or asked for."_s);
+    return option;
+}
+
 void Parse(QCommandLineParser& parser, const QCoreApplication& app)
 {
     parser.setApplicationDescription(u"Kivo courier booking and dispatch client"_s);
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({ConnectionOption(), UserOption(), PrintInvoiceOption(), PdfOption()});
+    parser.addOptions({ConnectionOption(), UserOption(), PrintInvoiceOption(), PdfOption(),
+                       ReportExplorerOption()});
     parser.process(app);
 }
 
@@ -87,6 +100,34 @@ int PrintInvoice(int argc, char* argv[])
     return command.Run(errors);
 }
 
+int RunReportExplorer(const QCommandLineParser& parser)
+{
+    QApplication::setQuitOnLastWindowClosed(true);
+    TWidgetPrompts prompts;
+    TSettings settings(TSettings::DefaultStorePath());
+    QTextStream errors(stderr);
+    try {
+        settings.Read();
+    } catch (const std::runtime_error& failure) {
+        errors << QString::fromUtf8(failure.what()) << Qt::endl;
+    }
+    QString password = qEnvironmentVariable("KIVO_PASSWORD");
+    if (password.isEmpty() && !prompts.Input(u"Report Explorer"_s, u"Password:"_s, true, &password))
+        return 1;
+    TrbReportExplorerForm::THooks hooks;
+    hooks.Options = [&](QWidget* owner) {
+        TCOptionsForm form(settings, prompts, owner);
+        prompts.ShowModal(form);
+    };
+    hooks.About = [&](QWidget* owner) {
+        TAboutForm about(owner);
+        prompts.ShowModal(about);
+    };
+    const TReportExplorerCommand command{parser.value(ConnectionOption()),
+                                         parser.value(UserOption()), password};
+    return command.Run(prompts, settings, errors, hooks);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -104,6 +145,8 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     Parse(parser, app);
+    if (parser.isSet(ReportExplorerOption()))
+        return RunReportExplorer(parser);
 
     TWidgetPrompts prompts;
     TMainData data(prompts);

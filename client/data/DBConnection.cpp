@@ -223,6 +223,11 @@ qint64 TDBConnection::ExecBatch(const QList<TProtocolClient::TStep>& steps)
     return Translated([&] { return Client().Batch(steps).RowsAffected; });
 }
 
+TResultSet TDBConnection::RequestCodedRows(int code, const TParamList& params)
+{
+    return Translated([&] { return Client().RequestCoded(code, params, false); });
+}
+
 void TDBConnection::DeliverUnsolicited()
 {
     QPointer<TDBConnection> self(this);

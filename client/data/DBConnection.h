@@ -68,6 +68,8 @@ public:
     // Statements written in one transaction on the server: all of them, or none (TDBError
     // with the server's message). The rows written in all.
     qint64 ExecBatch(const QList<TProtocolClient::TStep>& steps);
+    // A coded message with a list whose answer carries rows (the merge data of a report).
+    TResultSet RequestCodedRows(int code, const TParamList& params);
 
     // The request channel, for datasets. Throws TDBError "No Socket! or Socket Not Active"
     // when the connection is not up.

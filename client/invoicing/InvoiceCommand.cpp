@@ -1,12 +1,12 @@
 #include "client/invoicing/InvoiceCommand.h"
 
+#include "client/data/CommandLogOn.h"
 #include "client/data/DBConnection.h"
 #include "client/data/DBQuery.h"
 #include "client/data/DBQueryError.h"
 #include "client/invoicing/CustomerInvoiceReport.h"
 #include "client/invoicing/DriverInvoiceReport.h"
 
-#include <QEventLoop>
 #include <QTextStream>
 #include <QTimer>
 #include <stdexcept>
@@ -48,42 +48,6 @@ TChoice ParseChoice(const QString& what)
     return choice;
 }
 
-void LogOn(TDBConnection& connection, const TInvoiceCommand& command)
-{
-    QString host = command.Connection.isEmpty() ? u"127.0.0.1:9000"_s : command.Connection;
-    bool ok = true;
-    const int port = host.contains(u':') ? host.section(u':', -1).toInt(&ok) : 9000;
-    if (!ok || port <= 0 || port > 65535)
-        throw TFailure(u"--connection takes HOST:PORT, not \"%1\"."_s.arg(command.Connection));
-    host = host.contains(u':') ? host.section(u':', 0, -2) : host;
-    connection.SetHost(host);
-    connection.SetPort(static_cast<quint16>(port));
-    connection.SetUserName(command.User);
-    connection.SetPassword(command.Password);
-    connection.SetKeepAliveMs(0);
-    QEventLoop loop;
-    QString failure;
-    bool verified = false;
-    QObject::connect(&connection, &TDBConnection::LoginResult, &loop, [&](bool accepted) {
-        verified = accepted;
-        if (!accepted)
-            failure = u"The server refused the logon of %1: %2"_s.arg(command.User,
-                                                                      connection.LoginMessage());
-        loop.quit();
-    });
-    QObject::connect(
-        &connection, &TDBConnection::SocketError, &loop, [&](int code, const QString& text) {
-            failure = u"Cannot connect to %1:%2 (%3): %4"_s.arg(host).arg(port).arg(code).arg(text);
-            loop.quit();
-        });
-    QObject::connect(&connection, &TDBConnection::Disconnected, &loop, &QEventLoop::quit);
-    connection.Activate();
-    loop.exec();
-    if (!verified)
-        throw TFailure(failure.isEmpty() ? u"Cannot connect to %1:%2."_s.arg(host).arg(port)
-                                         : failure);
-}
-
 // The invoices asked for must exist; the statement also fails when the user may not read
 // invoices.
 void CheckInvoicesExist(TDBConnection& connection, const TChoice& choice)
@@ -121,7 +85,7 @@ int TInvoiceCommand::Run(QTextStream& errors) const
         if (PdfFile.isEmpty())
             throw TFailure(u"--print-invoice needs --pdf FILE."_s);
         TDBConnection connection;
-        LogOn(connection, *this);
+        CommandLogOn(connection, Connection, User, Password);
         CheckInvoicesExist(connection, choice);
         const TInvoiceReportContext context{&connection, TFirmSettings::Read(SettingsPath),
                                             nullptr};

@@ -20,6 +20,83 @@ struct TBadLayout : std::runtime_error {
     {}
 };
 
+// Where in the layout a fault lies: a band and an element of it (from 0), -1 for none.
+struct TPlace {
+    int Band = -1;
+    int Element = -1;
+};
+
+int LineAt(const QByteArray& json, qsizetype offset)
+{
+    return static_cast<int>(json.left(offset).count('\n')) + 1;
+}
+
+// The line where the band or element of `place` begins. QJsonDocument keeps no positions,
+// so the text is walked once, tracking the path to each value.
+int LineOf(const QByteArray& json, TPlace place)
+{
+    struct TLevel {
+        bool Array = false;
+        int Index = 0;
+        QByteArray Key;
+        bool WantKey = false;
+    };
+    QList<TLevel> path;
+    const auto isTarget = [&] {
+        if (path.size() < 2 || path[0].Key != "bands" || !path[1].Array ||
+            path[1].Index != place.Band)
+            return false;
+        if (place.Element < 0)
+            return path.size() == 2;
+        return path.size() == 4 && path[2].Key == "elements" && path[3].Array &&
+               path[3].Index == place.Element;
+    };
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ':')
+            continue;
+        if (c == ',') {
+            if (!path.isEmpty() && path.last().Array)
+                ++path.last().Index;
+            else if (!path.isEmpty())
+                path.last().WantKey = true;
+            continue;
+        }
+        if (c == '}' || c == ']') {
+            if (!path.isEmpty())
+                path.removeLast();
+            continue;
+        }
+        const bool key = !path.isEmpty() && !path.last().Array && path.last().WantKey;
+        if (!key && isTarget())
+            return LineAt(json, i);
+        if (c == '"') {
+            const qsizetype start = i + 1;
+            for (++i; i < json.size() && json.at(i) != '"'; ++i)
+                if (json.at(i) == '\\')
+                    ++i;
+            if (key) {
+                path.last().Key = json.mid(start, i - start);
+                path.last().WantKey = false;
+            }
+        } else if (c == '{' || c == '[') {
+            path.append({c == '[', 0, {}, c == '{'});
+        } else {
+            while (i + 1 < json.size() && !QByteArray(",}] \n\r\t").contains(json.at(i + 1)))
+                ++i;
+        }
+    }
+    return 0;
+}
+
+struct TBadPlace : TBadLayout {
+    TBadPlace(const QString& message, TPlace place)
+        : TBadLayout(message)
+        , Place(place)
+    {}
+    TPlace Place;
+};
+
 template <typename T>
 T Named(const QList<std::pair<QString, T>>& names, const QString& name, const QString& where)
 {
@@ -103,16 +180,26 @@ TReportBand Band(const QJsonObject& o, const QString& folder, const QString& whe
     band.Height = o.value(u"height"_s).toDouble(band.Height);
     band.PrintOn = Named(printOn, o.value(u"printOn"_s).toString(u"everyPage"_s), where);
     const QJsonArray elements = o.value(u"elements"_s).toArray();
-    for (qsizetype i = 0; i < elements.size(); ++i)
-        band.Elements << Element(elements.at(i).toObject(), folder,
-                                 u"%1, element %2"_s.arg(where).arg(i + 1));
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        try {
+            band.Elements << Element(elements.at(i).toObject(), folder,
+                                     u"%1, element %2"_s.arg(where).arg(i + 1));
+        } catch (const TBadPlace&) {
+            throw;
+        } catch (const TBadLayout& bad) {
+            throw TBadPlace(QString::fromStdString(bad.what()), {-1, static_cast<int>(i)});
+        }
+    }
     return band;
 }
 
 } // namespace
 
-bool Parse(const QByteArray& json, const QString& folder, TReportLayout* layout, QString* error)
+bool Parse(const QByteArray& json, const QString& folder, TReportLayout* layout, QString* error,
+           int* line)
 {
+    if (line)
+        *line = 0;
     static const QList<std::pair<QString, QPageSize::PageSizeId>> papers = {
         {u"A4"_s, QPageSize::A4},         {u"A5"_s, QPageSize::A5},       {u"A3"_s, QPageSize::A3},
         {u"Letter"_s, QPageSize::Letter}, {u"Legal"_s, QPageSize::Legal},
@@ -124,11 +211,14 @@ bool Parse(const QByteArray& json, const QString& folder, TReportLayout* layout,
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     try {
-        if (!document.isObject())
-            throw TBadLayout(parseError.error == QJsonParseError::NoError
-                                 ? u"the layout is not a JSON object"_s
-                                 : u"not JSON at offset %1: %2"_s.arg(parseError.offset)
-                                       .arg(parseError.errorString()));
+        if (!document.isObject()) {
+            if (parseError.error == QJsonParseError::NoError)
+                throw TBadLayout(u"the layout is not a JSON object"_s);
+            if (line)
+                *line = LineAt(json, parseError.offset);
+            throw TBadLayout(u"not JSON at offset %1: %2"_s.arg(parseError.offset)
+                                 .arg(parseError.errorString()));
+        }
         const QJsonObject o = document.object();
         TReportLayout read;
         read.Name = o.value(u"name"_s).toString();
@@ -145,8 +235,23 @@ bool Parse(const QByteArray& json, const QString& folder, TReportLayout* layout,
         read.GroupField = o.value(u"group"_s).toString();
         read.GroupNewPage = o.value(u"groupNewPage"_s).toBool(true);
         const QJsonArray bands = o.value(u"bands"_s).toArray();
-        for (qsizetype i = 0; i < bands.size(); ++i)
-            read.Bands << Band(bands.at(i).toObject(), folder, u"band %1"_s.arg(i + 1));
+        for (qsizetype i = 0; i < bands.size(); ++i) {
+            const int band = static_cast<int>(i);
+            try {
+                read.Bands << Band(bands.at(i).toObject(), folder, u"band %1"_s.arg(i + 1));
+            } catch (const TBadPlace& bad) {
+                if (line)
+                    *line = LineOf(json, {band, bad.Place.Element});
+                throw;
+            } catch (const TBadLayout& bad) {
+                if (line)
+                    *line = LineOf(json, {band, -1});
+                throw;
+            }
+        }
+        QString sourceError;
+        if (!ReportQuery::SourceOfLayout(json, &read.Source, &sourceError))
+            throw TBadLayout(sourceError);
         *layout = std::move(read);
         return true;
     } catch (const TBadLayout& bad) {

@@ -9,8 +9,10 @@
 // paper, margins, group field and bands. Images are read relative to `folder`.
 namespace ReportFile {
 
-// False with `error` naming the bad place; `layout` is then left as it was.
-bool Parse(const QByteArray& json, const QString& folder, TReportLayout* layout, QString* error);
+// False with `error` naming the bad place and `line` (from 1) the line of the text it is
+// on, 0 when no line applies; `layout` is then left as it was.
+bool Parse(const QByteArray& json, const QString& folder, TReportLayout* layout, QString* error,
+           int* line = nullptr);
 bool Load(const QString& fileName, TReportLayout* layout, QString* error);
 
 } // namespace ReportFile

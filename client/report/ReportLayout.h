@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ReportQuery.h"
+
 #include <QImage>
 #include <QList>
 #include <QMarginsF>
@@ -87,6 +89,8 @@ struct TReportLayout {
     // Each group starts on a new page and counts its own pages.
     bool GroupNewPage = true;
     QList<TReportBand> Bands;
+    // What a stored report reads: its statement, order and the fields its filters may use.
+    TReportSource Source;
 
     // The page in millimetres, orientation applied.
     QSizeF PageSizeMm() const;

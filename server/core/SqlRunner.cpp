@@ -318,6 +318,19 @@ qint64 TSqlRunner::RunBatch(const QList<std::pair<QString, TParamList>>& stateme
     return written;
 }
 
+TResultSet TSqlRunner::Fetch(const QString& jetSql, const TParamList& params)
+{
+    TResultSet result;
+    Execute(jetSql, params, [&](TStatement& statement, bool writes) {
+        if (writes)
+            throw TDbError(u"Only a statement that reads rows can be run here"_s);
+        result = statement.FetchAll();
+        for (int i = 0; i < result.Columns.size(); ++i)
+            result.Columns[i].Name = JetColumnName(statement.Handle(), i);
+    });
+    return result;
+}
+
 TResultSet TSqlRunner::Post(const TPostRequest& request)
 {
     const TTableInfo table = LoadTable(FDb, request.Table);

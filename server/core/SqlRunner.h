@@ -35,6 +35,9 @@ public:
     // The statements in one transaction: all written, or none when one fails. The rows
     // written in all.
     qint64 RunBatch(const QList<std::pair<QString, TParamList>>& statements);
+    // A statement that only reads, for work the server does on a user's behalf (report data):
+    // held to the same rules as the user's own statements; one that writes is refused.
+    TResultSet Fetch(const QString& jetSql, const TParamList& params);
     // Applies a posted row between "BEGIN TRANSACTION" and "COMMIT".
     TResultSet Post(const TPostRequest& request);
 

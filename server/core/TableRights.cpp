@@ -32,7 +32,7 @@ const QList<TObjectTables>& WrittenTables()
         // Reporting: the report explorer's folders, items and data dictionary.
         {5,
          {u"rbFolder"_s, u"rbItem"_s, u"rbtable"_s, u"rbfield"_s, u"rbjoin"_s,
-          u"rbFilterStructure"_s},
+          u"rbFilterStructure"_s, u"rbItemStructure"_s},
          All},
         // Regulars: regular jobs and, as call logging, remembered entries.
         {6, {u"DispatchesRegular"_s, u"CustomerAddress"_s, u"CustomerReference"_s}, All},
@@ -117,17 +117,26 @@ QString CodedRefusal(const TSessionRights& rights, int code)
     struct TCodedRight {
         int Code;
         int ItemId;
+        int Right;
         const char16_t* What;
     };
     // The batch work of the dispatch board and the invoice screen, allowed by Edit on their
-    // objects; the restart checks its own password.
+    // objects; the report explorer's messages by Reporting, Edit where they store; the
+    // restart checks its own password.
     static const TCodedRight coded[] = {
-        {1001, 9, u"generate customer invoices"},   {1004, 2, u"archive jobs"},
-        {1005, 10, u"generate driver invoices"},    {1007, 2, u"dispatch jobs"},
-        {1009, 2, u"switch automatic dispatching"},
+        {1001, 9, Edit, u"generate customer invoices"},
+        {1004, 2, Edit, u"archive jobs"},
+        {1005, 10, Edit, u"generate driver invoices"},
+        {1007, 2, Edit, u"dispatch jobs"},
+        {1009, 2, Edit, u"switch automatic dispatching"},
+        {1008, 5, Edit, u"change the filter structure"},
+        {5001, 5, Read, u"open reports"},
+        {5002, 5, Edit, u"store report filters"},
+        {5006, 5, Read, u"open reports"},
+        {5007, 5, Read, u"take the merge data of reports"},
     };
     for (const TCodedRight& entry : coded)
-        if (entry.Code == code && !rights.Has(entry.ItemId, Edit))
+        if (entry.Code == code && !rights.Has(entry.ItemId, entry.Right))
             return u"You do not have the right to %1."_s.arg(QString::fromUtf16(entry.What));
     return {};
 }

@@ -3,6 +3,7 @@
 #include "server/modules/CodedMessages.h"
 #include "server/modules/InvoiceRun.h"
 #include "server/modules/OdbcModule.h"
+#include "server/modules/ReportItems.h"
 #include "server/modules/SecurityModule.h"
 
 void RegisterModules(TServer& server)
@@ -11,4 +12,5 @@ void RegisterModules(TServer& server)
     RegisterSecurityModule(server);
     RegisterCodedMessages(server);
     RegisterInvoiceRuns(server);
+    RegisterReportItems(server);
 }

@@ -5,6 +5,7 @@
 #include "server/db/PasswordHash.h"
 #include "server/db/Statement.h"
 #include "server/schema/DemoJobMaker.h"
+#include "server/schema/DemoReports.h"
 #include "server/schema/Schema.h"
 
 #include <QMap>
@@ -608,6 +609,7 @@ void Fill(TDatabase& db, const QDate& today, const QString& password)
     WriteFindDefinitions(db);
     WriteSecurity(db, password);
     WriteReportTables(db);
+    WriteDemoReports(db, today);
     transaction.Commit();
 }
 

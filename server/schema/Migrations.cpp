@@ -22,6 +22,15 @@ const QList<TMigrationStep>& Steps()
 {
     static const QList<TMigrationStep> steps = {
         {1, [](TDatabase& db) { db.ExecScript(QString::fromUtf8(Ddl())); }},
+        // The structures a report's filters were loaded with (coded message 5002).
+        {2,
+         [](TDatabase& db) {
+             db.ExecScript(u"CREATE TABLE IF NOT EXISTS rbItemStructure ("
+                           " ItemId INTEGER NOT NULL PRIMARY KEY,"
+                           " MasterStructure MEMO TEXT,"
+                           " FilterStructure MEMO TEXT,"
+                           " Modified DATETIME)"_s);
+         }},
     };
     return steps;
 }

@@ -476,7 +476,7 @@ void TCodedMessagesTest::unhandledCodeIsAnError_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("withList");
     QTest::newRow("unknown id, a list") << 4243 << true;
-    QTest::newRow("report item, awaiting a reply") << 5001 << true;
+    QTest::newRow("unknown id, a list awaiting a reply") << 5003 << true;
     QTest::newRow("unknown id, a text") << 4242 << false;
 }
 

@@ -258,8 +258,8 @@ void TestDBConnection::CodedMessages_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("error");
-    QTest::newRow("5001, no handler yet: an error, not an empty reply")
-        << 5001 << u"The server does not handle coded message 5001."_s;
+    QTest::newRow("5001 for a missing report: an error, not an empty reply")
+        << 5001 << u"There is no report item 7"_s;
     QTest::newRow("1007 dispatches, nothing to reply") << 1007 << QString();
     QTest::newRow("9999 refused without the password")
         << 9999 << u"Restart refused: the password is not correct"_s;

@@ -93,14 +93,6 @@ const QList<TDatasetCase>& DatasetCases()
     return cases;
 }
 
-// The report notes are the one shared dataset the demo office leaves empty.
-void AddReportItem(TDatabase& db)
-{
-    TStatement item(db, u"insert into rbItem (ItemId, FolderId, Name, Notes, Filters)"
-                        " values (1, 0, 'Invoice', 'Monthly run', 'CustomerID')"_s);
-    item.Execute();
-}
-
 TTestServer::TOptions DemoOffice()
 {
     TTestServer::TOptions options;
@@ -153,7 +145,7 @@ private:
 
 void TestMainData::initTestCase()
 {
-    FServer.Prepare(AddReportItem);
+    // The demo office's reports give tbReportNotes its row.
     QVERIFY2(FServer.Start(), qPrintable(FServer.Log()));
     FData = std::make_unique<TMainData>(FPrompts);
     QVERIFY(LogOnAdmin(FData->DBConnection, FServer));
