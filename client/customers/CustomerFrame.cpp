@@ -243,21 +243,29 @@ QWidget* TCustomerFrame::BuildExceptions()
     TMainData& data = Shell().Data();
     pnlException = Named(new QSplitter(Qt::Vertical), u"pnlException"_s);
     auto* exceptions = static_cast<QSplitter*>(pnlException);
-    grdZone = ExceptionGrid(data.tbZoneException, Prompts(), u"Zone Exceptions"_s, u"grdZone"_s,
-                            {{u"OriginArea"_s, u"Origin Area"_s},
-                             {u"DestinationArea"_s, u"Destination Area"_s},
-                             {u"Zones"_s, u"Zones"_s}});
+    // The cells of areas and time frames are picked from their lists; a time frame is chosen
+    // by name and stored by its id (AttachRowRules).
+    const TDBGridLookup areas{&data.tbArea, u"Area"_s, u"Zone"_s};
+    const TDBGridLookup timeFrames{&data.tbTimeFrame, u"TimeFrame"_s, u"TimeFrameID"_s};
+    const auto money = [](const QString& field, const QString& caption) {
+        return TDBGridColumn{.FieldName = field, .Caption = caption, .Money = true};
+    };
+    grdZone = ExceptionGrid(
+        data.tbZoneException, Prompts(), u"Zone Exceptions"_s, u"grdZone"_s,
+        {{.FieldName = u"OriginArea"_s, .Caption = u"Origin Area"_s, .Lookup = areas},
+         {.FieldName = u"DestinationArea"_s, .Caption = u"Destination Area"_s, .Lookup = areas},
+         {.FieldName = u"Zones"_s, .Caption = u"Zones"_s}});
     grdRate = ExceptionGrid(data.tbRateException, Prompts(), u"Rate Exceptions"_s, u"grdRate"_s,
-                            {{u"Zones"_s, u"Zones"_s},
-                             {u"RERate"_s, u"Rate"_s},
-                             {u"RERedemption"_s, u"Redemption"_s},
-                             {u"REFlatRate"_s, u"Flat Rate"_s}});
-    grdTimeFrame = ExceptionGrid(data.tbTimeFrameException, Prompts(), u"Time Frame Exceptions"_s,
-                                 u"grdTimeFrame"_s,
-                                 {{u"TimeFrame"_s, u"Time Frame"_s},
-                                  {u"TFRate"_s, u"Rate"_s},
-                                  {u"TFRedemption"_s, u"Redemption"_s},
-                                  {u"TFFlatRate"_s, u"Flat Rate"_s}});
+                            {{.FieldName = u"Zones"_s, .Caption = u"Zones"_s},
+                             money(u"RERate"_s, u"Rate"_s),
+                             money(u"RERedemption"_s, u"Redemption"_s),
+                             {.FieldName = u"REFlatRate"_s, .Caption = u"Flat Rate"_s}});
+    grdTimeFrame = ExceptionGrid(
+        data.tbTimeFrameException, Prompts(), u"Time Frame Exceptions"_s, u"grdTimeFrame"_s,
+        {{.FieldName = u"TimeFrame"_s, .Caption = u"Time Frame"_s, .Lookup = timeFrames},
+         money(u"TFRate"_s, u"Rate"_s),
+         money(u"TFRedemption"_s, u"Redemption"_s),
+         {.FieldName = u"TFFlatRate"_s, .Caption = u"Flat Rate"_s}});
     tvZone = grdZone->View;
     tvRate = grdRate->View;
     tvTimeFrame = grdTimeFrame->View;
@@ -303,6 +311,10 @@ void TCustomerFrame::Initialise()
     CloseExceptions();
     FTimeFrames = std::make_unique<QStandardItemModel>();
     Guarded([&] {
+        // Open, they also serve the exception grids' drop-downs.
+        for (TDBQuery* list : {&data.tbArea, &data.tbTimeFrame})
+            if (!list->Active())
+                list->Open();
         FillList(data.tbArea, *edStreetArea, {}, u"Area"_s);
         CopyList(*edStreetArea, *edBillArea);
         FillList(data.tbTimeFrame, *FTimeFrames, u"TimeFrameID"_s, u"TimeFrame"_s);

@@ -332,6 +332,13 @@ QVariant TDBGridModel::Value(const QModelIndex& index, int role) const
     case TFieldType::Int:
         return static_cast<int>(value.AsInteger());
     case TFieldType::Float:
+        if (role == Qt::DisplayRole && FColumns[index.column()].Money) {
+            QLocale thousands = QLocale::c();
+            thousands.setNumberOptions(QLocale::DefaultNumberOptions);
+            const double amount = value.AsFloat();
+            return QString((amount < 0 ? u"-$"_s : u"$"_s) +
+                           thousands.toString(qAbs(amount), 'f', 2));
+        }
         return value.AsFloat();
     case TFieldType::DateTime:
         return role == Qt::DisplayRole

@@ -30,6 +30,8 @@ struct TDBGridColumn {
     QString Caption = {}; // the field name when empty
     // How date-time values show; dates alone by default.
     QString DateFormat = QStringLiteral("dd/MM/yyyy");
+    // An amount of money, shown "$,0.00;-$,0.00": a dollar sign, thousands and two decimals.
+    bool Money = false;
     bool ReadOnly = false;
     // Left out of view until the user shows it from the header's menu.
     bool Hidden = false;

@@ -16,6 +16,7 @@
 #include "client/search/QuickSearch.h"
 #include "client/search/SearchResultList.h"
 #include "tests/client/shell/ShellRun.h"
+#include "tests/fixtures/ScreenWindow.h"
 #include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ private slots:
     void badRatesFileRefused();
     void ratesIncreased_data();
     void ratesIncreased();
+    void reachableOnLaptop();
 
 private:
     // Logs the user on through the main window and opens the customer screen from its button.
@@ -213,6 +215,7 @@ void TestCustomerFrame::showsTheCustomer()
     TDBGridModel& frames = *frame->grdTimeFrame->Model;
     QCOMPARE(frames.rowCount(), 1);
     QCOMPARE(frames.index(0, frames.ColumnOf(u"TimeFrame"_s)).data().toString(), u"After Hours"_s);
+    QCOMPARE(frames.index(0, frames.ColumnOf(u"TFRate"_s)).data().toString(), u"$45.00"_s);
     QVERIFY(frame->grdInvoice->Model->rowCount() > 0);
     QVERIFY(!frame->DataChanged);
 }
@@ -590,6 +593,25 @@ void TestCustomerFrame::ratesIncreased()
                  " sum(REFlatRate <> 0) from (select * from RateException"
                  " where CustomerID='ETPACK' order by Zones)"_s),
              (QStringList{write ? u"4.57 13.75"_s : u"4.15 12.5"_s, u"2.2 6.0"_s, u"1"_s}));
+}
+
+// On the office laptop every editor, button and grid can be scrolled into view.
+void TestCustomerFrame::reachableOnLaptop()
+{
+    QVERIFY(Open());
+    TScreenWindow window;
+    TCustomerFrame* frame = window.Open<TCustomerFrame>(FRun->Shell);
+    QVERIFY(frame);
+    window.Area->resize(LaptopWorkArea);
+    QCoreApplication::processEvents();
+    QVERIFY(frame->ShowEntry({u"OBRIEN"_s}));
+    const QList<QWidget*> controls = {
+        frame->edCustomer,      frame->edCustomerID, frame->edCustomerName, frame->edBillArea,
+        frame->edActive,        frame->edZoneRate,   frame->edWeightLimit,  frame->tvZone,
+        frame->tvRate,          frame->tvTimeFrame,  frame->ExportRatesBtn, frame->ImportRatesBtn,
+        frame->IncreaseRatesBtn};
+    for (QWidget* control : controls)
+        QVERIFY2(Reachable(*control), qPrintable(control->objectName()));
 }
 
 QTEST_MAIN(TestCustomerFrame)

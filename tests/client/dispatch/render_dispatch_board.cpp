@@ -1,5 +1,5 @@
 // Draws the dispatch board as a dispatcher sees it, logged on to a running server, into a
-// PNG: the first tab, or another given by number. Used by scripts/render-dispatch-board.
+// PNG: the first tab, or another given by number. Used by scripts/render-screens.
 //   render_dispatch_board PORT USER PASSWORD OUT.png [TAB]
 #include "client/dispatch/DispatchingFrame.h"
 #include "client/framework/DBGrid.h"

@@ -8,10 +8,10 @@
 #include "client/jobs/Job.h"
 #include "protocol/DateNumber.h"
 #include "server/db/Database.h"
-#include "tests/client/calllogging/ScreenWindow.h"
 #include "tests/client/data/AdminLogOn.h"
 #include "tests/client/dispatch/DispatchShell.h"
 #include "tests/client/jobs/JobsFixture.h"
+#include "tests/fixtures/ScreenWindow.h"
 #include "tests/fixtures/TestServer.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // Renders the report explorer and its designer to PNG files for the documentation, against a
-// running kivo-server with the demo data (scripts/render-report-explorer starts one).
+// running kivo-server with the demo data (scripts/render-screens starts one).
 //   report_screenshots HOST:PORT USER OUT_DIR   (the password from KIVO_PASSWORD)
 #include "client/data/CommandLogOn.h"
 #include "client/data/DBQueryError.h"
