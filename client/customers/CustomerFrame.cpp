@@ -479,7 +479,8 @@ bool TCustomerFrame::FindCustomer(const QString& text)
         QuickSearch::Run(Shell().Data().tbQuickSearch, Prompts(), this, text, u"Customer"_s,
                          seesAll ? QString() : Shell().Settings().DatabaseSettings().UserName)
             .Keys;
-    if (keys.isEmpty())
+    // The customer found replaces the one shown: its unsaved changes are asked about first.
+    if (keys.isEmpty() || !AskSaveChanges())
         return false;
     ShowEntry(keys);
     return true;
@@ -531,7 +532,8 @@ bool TCustomerFrame::NewEntry()
     const bool started = TBaseFrame::NewEntry();
     CloseExceptions();
     UserList->clear();
-    edCustomerID->setReadOnly(!edCustomerName->isReadOnly() ? false : true);
+    // The id can be typed, by a user who may edit customers.
+    edCustomerID->setReadOnly(edCustomerName->isReadOnly());
     ApplyReadOnlyStyle();
     edCustomerID->setFocus(Qt::OtherFocusReason);
     return started;

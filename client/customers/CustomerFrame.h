@@ -48,7 +48,8 @@ public:
     // The customer whose id is the first key, with its exceptions, groups and invoices.
     bool ShowEntry(const QStringList& keys) override;
     // Quick search of the text among the customers (the user's own without "View All
-    // Customers"); the one found or picked is shown.
+    // Customers"); the one found or picked is shown, once the shown one's changes are saved or
+    // dropped (AskSaveChanges).
     bool FindCustomer(const QString& text);
     // What the user's rights and groups let him see and change.
     void ApplyPermissions();

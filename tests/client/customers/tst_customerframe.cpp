@@ -62,6 +62,8 @@ private slots:
     void findCustomer_data();
     void findCustomer();
     void showsTheCustomer();
+    void findAsksAboutUnsavedChanges_data();
+    void findAsksAboutUnsavedChanges();
     void newCustomerThenItsExceptions();
     void timeFrameExceptionStoredById();
     void duplicateExceptionRefused();
@@ -218,6 +220,39 @@ void TestCustomerFrame::showsTheCustomer()
     QCOMPARE(frames.index(0, frames.ColumnOf(u"TFRate"_s)).data().toString(), u"$45.00"_s);
     QVERIFY(frame->grdInvoice->Model->rowCount() > 0);
     QVERIFY(!frame->DataChanged);
+}
+
+void TestCustomerFrame::findAsksAboutUnsavedChanges_data()
+{
+    QTest::addColumn<TPromptAnswer>("answer");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("storedPhone");
+    QTest::newRow("Cancel keeps the entry") << TPromptAnswer::Cancel << u"ACME"_s << QString();
+    QTest::newRow("No drops the changes") << TPromptAnswer::No << u"OBRIEN"_s << QString();
+    QTest::newRow("Yes saves them") << TPromptAnswer::Yes << u"OBRIEN"_s << u"09 555 0199"_s;
+}
+
+// Finding another customer never loses the shown one's changes unasked.
+void TestCustomerFrame::findAsksAboutUnsavedChanges()
+{
+    QFETCH(TPromptAnswer, answer);
+    QFETCH(QString, shown);
+    QFETCH(QString, storedPhone);
+    TCustomerFrame* frame = Open();
+    QVERIFY(frame);
+    QVERIFY(frame->ShowEntry({u"ACME"_s}));
+    const QString before = Row(u"select Phone from Customer where CustomerID='ACME'"_s).value(0);
+    frame->edPhone->setFocus();
+    frame->edPhone->clear();
+    QTest::keyClicks(frame->edPhone, u"09 555 0199"_s);
+    Prompts().Answer(TPromptKind::ConfirmYesNoCancel, answer, TBaseFrame::ChangesMadeQuestion());
+    QCOMPARE(frame->FindCustomer(u"O'Brien"_s), answer != TPromptAnswer::Cancel);
+    QCOMPARE(frame->edCustomerID->text(), shown);
+    QCOMPARE(Row(u"select Phone from Customer where CustomerID='ACME'"_s).value(0),
+             storedPhone.isEmpty() ? before : storedPhone);
+    // Back as it was for the other tests.
+    FServer->ConnectAdmin()->Exec({u"update Customer set Phone=:Phone where CustomerID='ACME'"_s},
+                                  {{u"Phone"_s, TValue::Text(before), TParamDir::In}});
 }
 
 void TestCustomerFrame::newCustomerThenItsExceptions()
