@@ -16,6 +16,7 @@
 #include "client/security/PermissionObjects.h"
 #include "client/security/Permissions.h"
 #include "client/security/Security.h"
+#include "client/ui/prompts/Named.h"
 #include "client/ui/prompts/Prompts.h"
 
 #include <QAction>
@@ -44,13 +45,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-template <class TWidget>
-TWidget* Named(TWidget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 QLineEdit* AddEdit(QFormLayout& form, const QString& label, const QString& name)
 {
