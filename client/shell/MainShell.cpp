@@ -11,6 +11,7 @@
 #include "client/shell/StatusPanel.h"
 #include "client/ui/prompts/Prompts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -113,6 +114,8 @@ TMainShell::TMainShell(TMainData& data, TPrompts& prompts, const TPlaces& places
     Timer2.setSingleShot(true);
     connect(&Timer2, &QTimer::timeout, this, [this] { CheckForUpdate(true); });
     FData.SetHost(this);
+    // F1 in another window reaches that window, not the main window's menu.
+    qApp->installEventFilter(this);
     FormCreate();
 }
 
@@ -189,6 +192,7 @@ void TMainShell::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    SavePlacement();
     FormClose();
     event->accept();
     EndProgram();
@@ -248,6 +252,16 @@ void TMainShell::BuildToolBar()
 
 bool TMainShell::eventFilter(QObject* watched, QEvent* event)
 {
+    // The menu's F1 belongs to the main window; every other window of the program (dialogs,
+    // the report explorer, the preview) gets its own page from here.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType()) {
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window != this) {
+            FHelp.ShowHelpFor(window);
+            return true;
+        }
+    }
     if ((watched == edQuickSearch || watched == edQuickSearch->lineEdit()) &&
         event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -3,6 +3,7 @@
 #include "client/data/ConnectionHost.h"
 #include "client/framework/MainShellApi.h"
 #include "client/framework/Settings.h"
+#include "client/help/HelpSystem.h"
 #include "client/security/AstaSecurity.h"
 
 #include <QMainWindow>
@@ -113,6 +114,13 @@ public:
     void CheckForUpdate(bool silent);
     // Null until the first update check.
     TCheckUpdateForm* UpdateWindow() const { return FUpdateWindow; }
+    // Help Topics: the guide at the page of the active window's help context number.
+    void HelpTopics();
+    // The window whose help the menu's F1 shows: a modal dialog, else the active work screen,
+    // else the main window. Other windows' F1 is caught by the event filter.
+    QWidget* HelpWindow() const;
+    THelpSystem& Help() { return FHelp; }
+    void SetHelp(THelpSystem help) { FHelp = std::move(help); }
 
     QMdiArea* const MdiArea;
     TButtonBar* const ButtonBar;
@@ -169,12 +177,15 @@ private:
     void RemoveConnectingForm();
     void UpdateStatusBar();
     void WriteSettings();
+    void RestorePlacement();
+    void SavePlacement();
 
     TMainData& FData;
     TPrompts& FPrompts;
     TPlaces FPlaces;
     TSettings FSettings;
     TAstaSecurity FLogonDialog;
+    THelpSystem FHelp;
     QPointer<TConnectingForm> FConnectingForm;
     // A child of the window: destroyed with it.
     TCheckUpdateForm* FUpdateWindow = nullptr;

@@ -6,6 +6,7 @@
 #include "client/security/HostPort.h"
 #include "client/shell/Connecting.h"
 #include "client/shell/MainShell.h"
+#include "client/shell/WindowPlacement.h"
 #include "client/ui/prompts/Prompts.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -78,7 +79,7 @@ void TMainShell::ShowMainWindow()
         return;
     }
     FShownOnce = true;
-    showMaximized();
+    RestorePlacement();
     FormShow();
 }
 
@@ -122,5 +123,28 @@ void TMainShell::LoadDefaultCustomer(const QString& userName)
         }
     } catch (const TDBError& error) {
         FPrompts.Error(error.Message());
+    }
+}
+
+void TMainShell::RestorePlacement()
+{
+    // Maximised, as the window always opened, until a placement has been kept.
+    TWindowPlacement placement;
+    if (!TWindowPlacement::Read(FPlaces.SettingsFile, placement)) {
+        showMaximized();
+        return;
+    }
+    placement.ApplyTo(*this);
+    show();
+}
+
+void TMainShell::SavePlacement()
+{
+    if (!FShownOnce)
+        return;
+    try {
+        TWindowPlacement::Of(*this).Write(FPlaces.SettingsFile);
+    } catch (const std::exception& error) {
+        FPrompts.Error(QString::fromUtf8(error.what()));
     }
 }

@@ -148,8 +148,7 @@ void TMainShell::MinimizeAll()
 QMenu* TMainShell::BuildHelpMenu()
 {
     auto* menu = new QMenu(u"&Help"_s, this);
-    AddAction(menu, u"&Help Topics"_s, {}, QKeySequence(Qt::Key_F1),
-              [this] { NotAvailable(u"Help"_s); });
+    AddAction(menu, u"&Help Topics"_s, {}, QKeySequence(Qt::Key_F1), [this] { HelpTopics(); });
     AddAction(menu, u"&About..."_s, {}, {}, [this] { ShowAbout(); });
     return menu;
 }

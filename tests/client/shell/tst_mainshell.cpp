@@ -18,6 +18,7 @@
 #include "client/shell/MainShell.h"
 #include "client/shell/Options.h"
 #include "client/shell/StatusPanel.h"
+#include "client/shell/WindowPlacement.h"
 #include "protocol/DateNumber.h"
 #include "tests/client/shell/ShellRun.h"
 #include "tests/client/shell/TestHttpServer.h"
@@ -32,6 +33,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +132,16 @@ private slots:
     void menuCheckForUpdate();
     void startUpUpdateCheckIsSilent();
     void updateStartedEndsTheProgram();
+    void helpTopicsOpensTheActiveScreensPage_data();
+    void helpTopicsOpensTheActiveScreensPage();
+    void f1InADialogOpensItsPage_data();
+    void f1InADialogOpensItsPage();
+    void f1InTheLogonOpensItsPage();
+    void placementSurvivesARestart_data();
+    void placementSurvivesARestart();
+    void placementOffEveryMonitorIsPulledBack();
+    void onScreen_data();
+    void onScreen();
 
 private:
     QString Address() const { return u"127.0.0.1:%1"_s.arg(FServer->Port()); }
@@ -848,6 +861,155 @@ void TestMainShell::updateStartedEndsTheProgram()
     QCOMPARE(ended.count(), 1);
     QCOMPARE(run.Prompts.PendingAnswers(), 0);
     QCOMPARE(run.Shell.UpdateWindow(), window);
+}
+
+// Help goes to a list instead of a browser.
+QList<QUrl>& RecordHelp(TShellRun& run)
+{
+    static QList<QUrl> opened;
+    opened.clear();
+    run.Shell.SetHelp(THelpSystem(u"/guide"_s, [](const QUrl& url) { opened.append(url); }));
+    return opened;
+}
+
+QList<QUrl> GuidePage(const QString& page)
+{
+    return {QUrl::fromLocalFile(u"/guide/"_s + page)};
+}
+
+void TestMainShell::helpTopicsOpensTheActiveScreensPage_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("no screen") << QString() << u"main-window.html"_s;
+    QTest::newRow("call logging") << u"CallLoggingBtn"_s << u"call-logging.html"_s;
+    QTest::newRow("dispatching") << u"DispatchingBtn"_s << u"dispatch-board.html"_s;
+    QTest::newRow("drivers") << u"DriversBtn"_s << u"drivers.html"_s;
+    QTest::newRow("customers") << u"CustomerBtn"_s << u"customers.html"_s;
+    QTest::newRow("regulars") << u"RegularsBtn"_s << u"regular-jobs.html"_s;
+    QTest::newRow("zones") << u"ZoneBtn"_s << u"zones-and-time-frames.html"_s;
+    QTest::newRow("time frames") << u"TimeFrameBtn"_s << u"zones-and-time-frames.html"_s;
+}
+
+void TestMainShell::helpTopicsOpensTheActiveScreensPage()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, page);
+    TShellRun run(*FFolder);
+    QList<QUrl>& opened = RecordHelp(run);
+    QVERIFY(LogOn(run, u"Admin"_s));
+    if (!button.isEmpty())
+        run.Shell.findChild<QToolButton*>(button)->click();
+    QAction* action = MenuAction(run.Shell, u"&Help"_s, u"&Help Topics"_s);
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::Key_F1));
+    const qsizetype shown = run.Prompts.Shown().size();
+    action->trigger();
+    QCOMPARE(opened, GuidePage(page));
+    QCOMPARE(run.Prompts.Shown().size(), shown);
+}
+
+void TestMainShell::f1InADialogOpensItsPage_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("options") << u"&Tools"_s << u"&Options"_s << u"dispatch-options.html"_s;
+    QTest::newRow("about") << u"&Help"_s << u"&About..."_s << u"about-and-updates.html"_s;
+}
+
+void TestMainShell::f1InADialogOpensItsPage()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, item);
+    QFETCH(QString, page);
+    TShellRun run(*FFolder);
+    run.Shell.Timer1.stop();
+    QList<QUrl>& opened = RecordHelp(run);
+    run.Prompts.AnswerDialog([&](QDialog& dialog) {
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        return int(QDialog::Rejected);
+    });
+    MenuAction(run.Shell, menu, item)->trigger();
+    QCOMPARE(run.Prompts.PendingAnswers(), 0);
+    QCOMPARE(opened, GuidePage(page));
+}
+
+void TestMainShell::f1InTheLogonOpensItsPage()
+{
+    TShellRun run(*FFolder);
+    QList<QUrl>& opened = RecordHelp(run);
+    run.Prompts.AnswerDialog<TLogonForm>([&](TLogonForm& form) {
+        QTest::keyClick(form.edUserName, Qt::Key_F1);
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(QTest::qWaitFor([&] { return run.Shell.Ended(); }, WaitMs));
+    QCOMPARE(opened, GuidePage(u"logon.html"_s));
+}
+
+void TestMainShell::placementSurvivesARestart_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+}
+
+void TestMainShell::placementSurvivesARestart()
+{
+    QFETCH(bool, maximized);
+    // Within the offscreen monitor (800x600) and above the window's minimum size.
+    const QRect placed(40, 30, 700, 560);
+    {
+        TShellRun run(*FFolder);
+        QVERIFY(LogOn(run, u"Admin"_s));
+        run.Shell.showNormal();
+        run.Shell.setGeometry(placed);
+        if (maximized)
+            run.Shell.showMaximized();
+        QVERIFY(run.Shell.close());
+    }
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, u"Admin"_s));
+    QCOMPARE(run.Shell.isMaximized(), maximized);
+    if (!maximized)
+        QCOMPARE(run.Shell.geometry(), placed);
+    QSettings store(FFolder->filePath(u"Kivo.ini"_s), QSettings::IniFormat);
+    QCOMPARE(store.value(u"Main/Maximized"_s).toString(), maximized ? u"1"_s : u"0"_s);
+}
+
+void TestMainShell::placementOffEveryMonitorIsPulledBack()
+{
+    TShellRun run(*FFolder);
+    TWindowPlacement gone{QRect(5000, 4000, 700, 560), false};
+    gone.Write(FFolder->filePath(u"Kivo.ini"_s));
+    QVERIFY(LogOn(run, u"Admin"_s));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(!run.Shell.isMaximized());
+    QCOMPARE(run.Shell.size(), QSize(700, 560));
+    // The window system may still shift it by its frame.
+    QVERIFY2(screen.contains(run.Shell.geometry().topLeft()),
+             qPrintable(u"%1,%2"_s.arg(run.Shell.x()).arg(run.Shell.y())));
+    QVERIFY(run.Shell.x() < 50 && run.Shell.y() < 50);
+}
+
+void TestMainShell::onScreen_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("on the first") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
+    QTest::newRow("on the second") << QRect(2000, 100, 800, 600) << QRect(2000, 100, 800, 600);
+    QTest::newRow("partly off") << QRect(-300, -20, 800, 600) << QRect(-300, -20, 800, 600);
+    QTest::newRow("monitor gone") << QRect(4000, 100, 800, 600) << QRect(0, 0, 800, 600);
+    QTest::newRow("above everything") << QRect(100, -2000, 800, 600) << QRect(0, 0, 800, 600);
+    QTest::newRow("too big") << QRect(5000, 0, 3000, 2000) << QRect(0, 0, 1920, 1080);
+}
+
+void TestMainShell::onScreen()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, placed);
+    const QList<QRect> monitors{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    QCOMPARE(TWindowPlacement::OnScreen(stored, monitors), placed);
 }
 
 QTEST_MAIN(TestMainShell)
