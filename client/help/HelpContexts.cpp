@@ -28,6 +28,7 @@ const QList<THelpContext>& HelpContexts()
         {u"TInvoiceExportExceptionForm"_s, 71, u"invoice-export-exceptions.html"_s},
         {u"TCustomerInvoiceReportForm"_s, 72, u"invoices.html"_s},
         {u"TDriverInvoiceReportForm"_s, 73, u"invoices.html"_s},
+        {u"TAnalysisFrame"_s, 75, u"analysis.html"_s},
         {u"TZoneFrame"_s, 80, u"zones-and-time-frames.html"_s},
         {u"TTimeFrameFrame"_s, 81, u"zones-and-time-frames.html"_s},
         {u"TrbReportExplorerForm"_s, 90, u"report-explorer.html"_s},

@@ -1,5 +1,6 @@
 // The button bar, the work screens and the commands of the main window.
 
+#include "client/analysis/AnalysisFrame.h"
 #include "client/calllogging/CallLoggingFrame.h"
 #include "client/calllogging/RegularsFrame.h"
 #include "client/customers/CustomerFrame.h"
@@ -92,7 +93,8 @@ const QList<TMainShell::TScreenButton>& TMainShell::ScreenButtons()
          &TInvoiceFrame::staticMetaObject, 0},
         {u"InvDriverBtn"_s, u"Driver"_s, u"InvDriver"_s, InvoicingGroup, DriverInvoices,
          &TInvoiceFrame::staticMetaObject, 1},
-        {u"btnAnalysis"_s, u"Analysis"_s, u"Analysis"_s, InvoicingGroup, NoPermission, nullptr},
+        {u"btnAnalysis"_s, u"Analysis"_s, u"Analysis"_s, InvoicingGroup, NoPermission,
+         &TAnalysisFrame::staticMetaObject},
     };
     return buttons;
 }

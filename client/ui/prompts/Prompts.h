@@ -38,4 +38,7 @@ public:
     // Runs one of our own dialogs modally and gives its result (QDialog::Accepted or
     // Rejected).
     virtual int ShowModal(QDialog& dialog) = 0;
+    // Opens a file with the program the desktop associates with it (a spreadsheet in the
+    // spreadsheet program); tests only record the name.
+    virtual void OpenDocument(const QString& fileName) = 0;
 };

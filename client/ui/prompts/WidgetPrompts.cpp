@@ -1,9 +1,11 @@
 #include "client/ui/prompts/WidgetPrompts.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPrintDialog>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -152,4 +154,10 @@ bool TWidgetPrompts::PrintSetup(QPrinter& printer)
 int TWidgetPrompts::ShowModal(QDialog& dialog)
 {
     return dialog.exec();
+}
+
+void TWidgetPrompts::OpenDocument(const QString& fileName)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)))
+        Error(u"No program could be started to open %1."_s.arg(fileName));
 }

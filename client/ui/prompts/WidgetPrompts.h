@@ -36,6 +36,8 @@ public:
                          const QString& filter) override;
     bool PrintSetup(QPrinter& printer) override;
     int ShowModal(QDialog& dialog) override;
+    // Through QDesktopServices; a file the desktop cannot open is reported as an error.
+    void OpenDocument(const QString& fileName) override;
 
 private:
     QWidget* Parent() const;

@@ -64,6 +64,8 @@ TAsk AskFor(TPromptKind kind)
         return [](TPrompts& p, const QString& t) { return p.FolderName(t, u"/tmp"_s); };
     case TPromptKind::OpenFileName:
         return [](TPrompts& p, const QString& t) { return p.OpenFileName(t, u"/tmp"_s, {}); };
+    case TPromptKind::OpenDocument:
+        return [](TPrompts& p, const QString& t) { return Done([&] { p.OpenDocument(t); }); };
     case TPromptKind::ShowModal:
         return [](TPrompts& p, const QString& t) {
             QDialog dialog;
@@ -246,6 +248,7 @@ void TestPrompts::unscriptedPromptFails_data()
     QTest::newRow("OpenFileName") << TPromptKind::OpenFileName << QString();
     QTest::newRow("ShowModal") << TPromptKind::ShowModal << QString::number(QDialog::Rejected);
     QTest::newRow("PrintSetup") << TPromptKind::PrintSetup << u"cancelled"_s;
+    QTest::newRow("OpenDocument") << TPromptKind::OpenDocument << u"-"_s;
 }
 
 void TestPrompts::unscriptedPromptFails()

@@ -1,0 +1,166 @@
+#include "client/analysis/AnalysisChart.h"
+
+#include "client/ui/prompts/Named.h"
+#include "client/ui/prompts/Prompts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+QChartView* ChartView(const QString& name, QWidget* parent)
+{
+    auto* view = Named(new QChartView(parent), name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->chart()->legend()->hide();
+    view->chart()->setMargins(QMargins(4, 4, 4, 4));
+    view->setMinimumSize(240, 180);
+    return view;
+}
+
+void Replace(QChart& chart, QAbstractSeries* series, QAbstractAxis* categories, bool horizontal)
+{
+    chart.removeAllSeries();
+    for (QAbstractAxis* axis : chart.axes()) {
+        chart.removeAxis(axis);
+        delete axis;
+    }
+    chart.addSeries(series);
+    auto* values = new QValueAxis;
+    values->setLabelFormat(u"$%.0f"_s);
+    values->setMin(0);
+    chart.addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart.addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(categories);
+    series->attachAxis(values);
+}
+} // namespace
+
+TAnalysisChart::TAnalysisChart(TPrompts& prompts, QWidget* parent)
+    : QWidget(parent)
+    , FPrompts(prompts)
+{
+    chWeeks = ChartView(u"chWeeks"_s, this);
+    chWeeks->chart()->setTitle(u"Revenue per Week"_s);
+    chCustomers = ChartView(u"chCustomers"_s, this);
+    chCustomers->chart()->setTitle(u"Ten Largest Customers"_s);
+    btnPrintChart = Named(new QPushButton(u"Print Chart"_s, this), u"btnPrintChart"_s);
+    btnSaveChart = Named(new QPushButton(u"Save as PNG"_s, this), u"btnSaveChart"_s);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chWeeks, 1);
+    layout->addWidget(chCustomers, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnPrintChart);
+    buttons->addWidget(btnSaveChart);
+    layout->addLayout(buttons);
+
+    connect(btnPrintChart, &QPushButton::clicked, this, [this] { Print(); });
+    connect(btnSaveChart, &QPushButton::clicked, this, [this] { SavePng(); });
+    Refresh({}, {});
+}
+
+QString TAnalysisChart::PngFilter()
+{
+    return u"PNG Images (*.png)|*.png|All Files (*.*)|*.*"_s;
+}
+
+void TAnalysisChart::Refresh(const QList<Analysis::TWeekRevenue>& weeks,
+                             const QList<TCustomerRevenue>& top)
+{
+    FWeeks = weeks;
+    FTop = top;
+
+    auto* weekSet = new QBarSet(u"Charge"_s);
+    weekSet->setColor(QColor(51, 102, 153));
+    QStringList weekNames;
+    for (const Analysis::TWeekRevenue& week : weeks) {
+        *weekSet << week.Charge;
+        weekNames << week.Start.toString(u"dd/MM"_s);
+    }
+    auto* weekSeries = new QBarSeries;
+    weekSeries->append(weekSet);
+    auto* weekAxis = new QBarCategoryAxis;
+    weekAxis->append(weekNames);
+    Replace(*chWeeks->chart(), weekSeries, weekAxis, false);
+
+    // The largest customer at the top.
+    auto* customerSet = new QBarSet(u"Charge"_s);
+    customerSet->setColor(QColor(51, 102, 153));
+    QStringList customerNames;
+    for (auto it = top.crbegin(); it != top.crend(); ++it) {
+        *customerSet << it->Charge;
+        customerNames << it->Name;
+    }
+    auto* customerSeries = new QHorizontalBarSeries;
+    customerSeries->append(customerSet);
+    auto* customerAxis = new QBarCategoryAxis;
+    customerAxis->append(customerNames);
+    Replace(*chCustomers->chart(), customerSeries, customerAxis, true);
+}
+
+void TAnalysisChart::Render(QPainter& painter, const QRectF& target) const
+{
+    const QRectF upper(target.left(), target.top(), target.width(), target.height() / 2);
+    const QRectF lower(target.left(), upper.bottom(), target.width(), target.height() / 2);
+    chWeeks->render(&painter, upper);
+    chCustomers->render(&painter, lower);
+}
+
+QImage TAnalysisChart::Picture(const QSize& size) const
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Render(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+bool TAnalysisChart::Print()
+{
+    QPrinter printer;
+    printer.setDocName(u"Kivo Analysis Chart"_s);
+    if (!FPrompts.PrintSetup(printer))
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        FPrompts.Error(u"The chart could not be printed."_s);
+        return false;
+    }
+    // The painter starts at the printable area's corner; the charts keep a screen's shape.
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const qreal height = std::min<qreal>(page.height(), page.width() * 1.2);
+    Render(painter, QRectF(0, 0, page.width(), height));
+    return painter.end();
+}
+
+bool TAnalysisChart::SavePng()
+{
+    QString fileName = FPrompts.SaveFileName(u"Save Chart"_s, {}, PngFilter());
+    if (fileName.isEmpty())
+        return false;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += u".png"_s;
+    const QSize size(std::max(width(), 640), std::max(chWeeks->height() * 2, 720));
+    if (!Picture(size).save(fileName, "PNG")) {
+        FPrompts.Error(u"The file %1 could not be written."_s.arg(fileName));
+        return false;
+    }
+    return true;
+}
