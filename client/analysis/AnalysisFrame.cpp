@@ -112,8 +112,8 @@ TAnalysisFrame::TAnalysisFrame(IMainShell& shell, QWidget* parent)
 
 TAnalysisFrame::~TAnalysisFrame()
 {
-    // The job grids read Jobs while they live.
-    DropJobGrids();
+    // The job grids read Jobs while they live: they go first, with the grid.
+    delete grdAnalysis;
 }
 
 QString TAnalysisFrame::NothingSelectedMessage()
@@ -289,9 +289,17 @@ void TAnalysisFrame::btnApplyClick()
 
 void TAnalysisFrame::DropJobGrids()
 {
-    for (const QPointer<TJobGrid>& grid : std::as_const(FJobGrids))
-        delete grid.data();
-    FJobGrids.clear();
+    for (int row = 0; row < tbCustomerSelection->rowCount(); ++row) {
+        const QModelIndex detail = tbCustomerSelection->DetailIndex(row);
+        auto* grid = detail.isValid() ? qobject_cast<TJobGrid*>(grdAnalysis->indexWidget(detail))
+                                      : nullptr;
+        if (!grid)
+            continue;
+        // The view deletes it later; until then it must not read the jobs that go now.
+        grid->hide();
+        grid->tvAnalysis->setModel(nullptr);
+        grdAnalysis->setIndexWidget(detail, nullptr);
+    }
 }
 
 void TAnalysisFrame::RunApply()
@@ -449,7 +457,6 @@ TJobGrid* TAnalysisFrame::JobGrid(int customerRow)
             [this, grid](const QModelIndex& index) {
                 tvAnalysisDblClick(*grid->Model, index.row());
             });
-    FJobGrids << grid;
     grdAnalysis->setFirstColumnSpanned(0, customer, true);
     grdAnalysis->setIndexWidget(detail, grid);
     // The row takes the grid's height.

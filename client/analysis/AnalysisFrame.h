@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QFrame>
-#include <QPointer>
 #include <functional>
 
 class QCheckBox;
@@ -116,6 +115,4 @@ private:
     void RefreshChart();
     void DropJobGrids();
     void ExportTo(const QString& fileName);
-
-    QList<QPointer<TJobGrid>> FJobGrids;
 };
