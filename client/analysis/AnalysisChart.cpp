@@ -32,21 +32,38 @@ QChartView* ChartView(const QString& name, QWidget* parent)
     return view;
 }
 
-void Replace(QChart& chart, QAbstractSeries* series, QAbstractAxis* categories, bool horizontal)
+// One bar series with its category and value axes, made once and refilled by Refresh.
+TChartParts Build(QChart& chart, QAbstractBarSeries* series, bool horizontal)
 {
-    chart.removeAllSeries();
-    for (QAbstractAxis* axis : chart.axes()) {
-        chart.removeAxis(axis);
-        delete axis;
-    }
+    TChartParts parts;
+    parts.Set = new QBarSet(u"Charge"_s);
+    parts.Set->setColor(QColor(51, 102, 153));
+    series->append(parts.Set);
     chart.addSeries(series);
-    auto* values = new QValueAxis;
-    values->setLabelFormat(u"$%.0f"_s);
-    values->setMin(0);
-    chart.addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    chart.addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-    series->attachAxis(categories);
-    series->attachAxis(values);
+    parts.Categories = new QBarCategoryAxis;
+    // Names and dates are the point of the chart: shown whole rather than cut to "...".
+    parts.Categories->setTruncateLabels(false);
+    parts.Values = new QValueAxis;
+    parts.Values->setLabelFormat(u"$%.0f"_s);
+    chart.addAxis(parts.Categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart.addAxis(parts.Values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(parts.Categories);
+    series->attachAxis(parts.Values);
+    return parts;
+}
+
+void Fill(TChartParts& parts, const QStringList& names, const QList<double>& values)
+{
+    parts.Set->remove(0, parts.Set->count());
+    parts.Categories->clear();
+    parts.Categories->append(names);
+    double largest = 0;
+    for (double value : values) {
+        *parts.Set << value;
+        largest = std::max(largest, value);
+    }
+    parts.Values->setRange(0, largest > 0 ? largest : 1);
+    parts.Values->applyNiceNumbers();
 }
 } // namespace
 
@@ -60,6 +77,8 @@ TAnalysisChart::TAnalysisChart(TPrompts& prompts, QWidget* parent)
     chCustomers->chart()->setTitle(u"Ten Largest Customers"_s);
     btnPrintChart = Named(new QPushButton(u"Print Chart"_s, this), u"btnPrintChart"_s);
     btnSaveChart = Named(new QPushButton(u"Save as PNG"_s, this), u"btnSaveChart"_s);
+    FWeekParts = Build(*chWeeks->chart(), new QBarSeries, false);
+    FCustomerParts = Build(*chCustomers->chart(), new QHorizontalBarSeries, true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -86,33 +105,22 @@ void TAnalysisChart::Refresh(const QList<Analysis::TWeekRevenue>& weeks,
 {
     FWeeks = weeks;
     FTop = top;
-
-    auto* weekSet = new QBarSet(u"Charge"_s);
-    weekSet->setColor(QColor(51, 102, 153));
-    QStringList weekNames;
+    QStringList names;
+    QList<double> values;
     for (const Analysis::TWeekRevenue& week : weeks) {
-        *weekSet << week.Charge;
-        weekNames << week.Start.toString(u"dd/MM"_s);
+        names << week.Start.toString(u"dd/MM"_s);
+        values << week.Charge;
     }
-    auto* weekSeries = new QBarSeries;
-    weekSeries->append(weekSet);
-    auto* weekAxis = new QBarCategoryAxis;
-    weekAxis->append(weekNames);
-    Replace(*chWeeks->chart(), weekSeries, weekAxis, false);
-
+    FWeekParts.Categories->setLabelsAngle(weeks.size() > 6 ? -60 : 0);
+    Fill(FWeekParts, names, values);
     // The largest customer at the top.
-    auto* customerSet = new QBarSet(u"Charge"_s);
-    customerSet->setColor(QColor(51, 102, 153));
-    QStringList customerNames;
+    names.clear();
+    values.clear();
     for (auto it = top.crbegin(); it != top.crend(); ++it) {
-        *customerSet << it->Charge;
-        customerNames << it->Name;
+        names << it->Name;
+        values << it->Charge;
     }
-    auto* customerSeries = new QHorizontalBarSeries;
-    customerSeries->append(customerSet);
-    auto* customerAxis = new QBarCategoryAxis;
-    customerAxis->append(customerNames);
-    Replace(*chCustomers->chart(), customerSeries, customerAxis, true);
+    Fill(FCustomerParts, names, values);
 }
 
 void TAnalysisChart::Render(QPainter& painter, const QRectF& target) const

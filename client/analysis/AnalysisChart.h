@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
+class QBarCategoryAxis;
+class QBarSet;
 class QChart;
 class QChartView;
+class QValueAxis;
 class QPushButton;
 class TPrompts;
 
@@ -14,6 +17,13 @@ struct TCustomerRevenue {
     QString Name;
     double Charge = 0;
     bool operator==(const TCustomerRevenue&) const = default;
+};
+
+// A chart's bars and axes.
+struct TChartParts {
+    QBarSet* Set = nullptr;
+    QBarCategoryAxis* Categories = nullptr;
+    QValueAxis* Values = nullptr;
 };
 
 // The chart pane of the analysis screen: revenue per week over the filtered period and the
@@ -46,6 +56,8 @@ private:
     void Render(QPainter& painter, const QRectF& target) const;
 
     TPrompts& FPrompts;
+    TChartParts FWeekParts;
+    TChartParts FCustomerParts;
     QList<Analysis::TWeekRevenue> FWeeks;
     QList<TCustomerRevenue> FTop;
 };

@@ -207,6 +207,9 @@ void TAnalysisFrame::BuildControls()
     grdAnalysis->header()->resizeSection(TCustomerSelectionModel::ColTotalCharge, 110);
     grdAnalysis->header()->resizeSection(TCustomerSelectionModel::ColTotalRedemption, 120);
     grdAnalysis->header()->resizeSection(TCustomerSelectionModel::ColSelect, 60);
+    // The job grids under the customers take the grid's whole width.
+    grdAnalysis->header()->setSectionResizeMode(TCustomerSelectionModel::ColCustomer,
+                                                QHeaderView::Stretch);
     tvCustomerFooter = Named(new TAnalysisFooter(*grdAnalysis, *grdAnalysis->header(),
                                                  [this](int column) {
                                                      return tbCustomerSelection->FooterText(

@@ -18,6 +18,10 @@
 #include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -710,6 +714,16 @@ void TestAnalysisFrame::chartFigures()
     for (const TCustomerRevenue& customer : FFrame->Chart->TopCustomers())
         top << customer.Name + u':' + QString::number(customer.Charge, 'f', 2);
     QTEST(top, "top");
+    // What is drawn: one series of one bar per week and two axes, also after a second Apply.
+    Apply();
+    QChart& chart = *FFrame->Chart->chWeeks->chart();
+    QCOMPARE(chart.series().size(), 1);
+    QCOMPARE(chart.axes().size(), 2);
+    auto* bars = qobject_cast<QBarSeries*>(chart.series().constFirst());
+    QVERIFY(bars);
+    QCOMPARE(bars->barSets().size(), 1);
+    QCOMPARE(bars->barSets().constFirst()->count(), weeks.size());
+    QCOMPARE(FFrame->Chart->chCustomers->chart()->axes().size(), 2);
 }
 
 void TestAnalysisFrame::chartPrintsAndSaves()
