@@ -15,8 +15,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;

@@ -170,8 +170,8 @@ int WriteCell(TSpreadsheetWriter& writer, int row, int col, const TValue& value,
     }
 }
 
-QList<TWeekRevenue> RevenueByWeek(const QList<std::pair<QDate, double>>& jobs,
-                                  const QDate& first, const QDate& last)
+QList<TWeekRevenue> RevenueByWeek(const QList<std::pair<QDate, double>>& jobs, const QDate& first,
+                                  const QDate& last)
 {
     QMap<QDate, double> weeks;
     QDate from = first.isValid() ? WeekStart(first) : QDate();

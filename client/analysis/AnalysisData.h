@@ -59,7 +59,7 @@ struct TWeekRevenue {
 // Each job's day and charge summed per week, with every week from the one of `first` to the
 // one of `last` (either may be invalid: then the jobs' own first or last day) shown, empty
 // weeks as 0.
-QList<TWeekRevenue> RevenueByWeek(const QList<std::pair<QDate, double>>& jobs,
-                                  const QDate& first, const QDate& last);
+QList<TWeekRevenue> RevenueByWeek(const QList<std::pair<QDate, double>>& jobs, const QDate& first,
+                                  const QDate& last);
 
 } // namespace Analysis

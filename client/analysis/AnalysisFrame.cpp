@@ -84,8 +84,9 @@ TJobGrid::TJobGrid(const TAnalysisJobs& jobs, QList<int> rows, QWidget* parent)
     for (int column = TJobModel::VisibleColumns(); column < Model->columnCount(); ++column)
         tvAnalysis->setColumnHidden(column, true);
     tvAnalysis->resizeColumnsToContents();
-    Footer = new TAnalysisFooter(*tvAnalysis, *tvAnalysis->horizontalHeader(),
-                                 [this](int column) { return Model->FooterText(column); }, this);
+    Footer = new TAnalysisFooter(
+        *tvAnalysis, *tvAnalysis->horizontalHeader(),
+        [this](int column) { return Model->FooterText(column); }, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 2);
     layout->setSpacing(0);
@@ -210,12 +211,10 @@ void TAnalysisFrame::BuildControls()
     // The job grids under the customers take the grid's whole width.
     grdAnalysis->header()->setSectionResizeMode(TCustomerSelectionModel::ColCustomer,
                                                 QHeaderView::Stretch);
-    tvCustomerFooter = Named(new TAnalysisFooter(*grdAnalysis, *grdAnalysis->header(),
-                                                 [this](int column) {
-                                                     return tbCustomerSelection->FooterText(
-                                                         column);
-                                                 }),
-                             u"tvCustomerFooter"_s);
+    tvCustomerFooter = Named(
+        new TAnalysisFooter(*grdAnalysis, *grdAnalysis->header(),
+                            [this](int column) { return tbCustomerSelection->FooterText(column); }),
+        u"tvCustomerFooter"_s);
     connect(grdAnalysis, &QTreeView::expanded, this,
             [this](const QModelIndex& index) { JobGrid(index.row()); });
 
@@ -278,8 +277,7 @@ void TAnalysisFrame::EnablePanelControls(QWidget* panel, bool enabled)
 
 QString TAnalysisFrame::BuildAnalysisFilter() const
 {
-    return Analysis::Filter(edStartDate->Date(), edEndDate->Date(),
-                            edIncludeInvoiced->isChecked());
+    return Analysis::Filter(edStartDate->Date(), edEndDate->Date(), edIncludeInvoiced->isChecked());
 }
 
 void TAnalysisFrame::btnApplyClick()
@@ -294,8 +292,8 @@ void TAnalysisFrame::DropJobGrids()
 {
     for (int row = 0; row < tbCustomerSelection->rowCount(); ++row) {
         const QModelIndex detail = tbCustomerSelection->DetailIndex(row);
-        auto* grid = detail.isValid() ? qobject_cast<TJobGrid*>(grdAnalysis->indexWidget(detail))
-                                      : nullptr;
+        auto* grid =
+            detail.isValid() ? qobject_cast<TJobGrid*>(grdAnalysis->indexWidget(detail)) : nullptr;
         if (!grid)
             continue;
         // The view deletes it later; until then it must not read the jobs that go now.
@@ -456,10 +454,9 @@ TJobGrid* TAnalysisFrame::JobGrid(int customerRow)
         return grid;
     }
     auto* grid = new TJobGrid(Jobs, Jobs.RowsOf(tbCustomerSelection->Row(customerRow).CustomerID));
-    connect(grid->tvAnalysis, &QTableView::doubleClicked, this,
-            [this, grid](const QModelIndex& index) {
-                tvAnalysisDblClick(*grid->Model, index.row());
-            });
+    connect(
+        grid->tvAnalysis, &QTableView::doubleClicked, this,
+        [this, grid](const QModelIndex& index) { tvAnalysisDblClick(*grid->Model, index.row()); });
     grdAnalysis->setFirstColumnSpanned(0, customer, true);
     grdAnalysis->setIndexWidget(detail, grid);
     // The row takes the grid's height.
@@ -490,8 +487,8 @@ void TAnalysisFrame::WriteExport(TSpreadsheetWriter& writer)
             for (int column = 0; column < jobs.columnCount(); ++column) {
                 if (grid->tvAnalysis->isColumnHidden(column))
                     continue;
-                widths.Note(col, Analysis::WriteCell(writer, row, col, jobs.Value(job, column),
-                                                     darkRed));
+                widths.Note(
+                    col, Analysis::WriteCell(writer, row, col, jobs.Value(job, column), darkRed));
                 ++col;
             }
             ++row;

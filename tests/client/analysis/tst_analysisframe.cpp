@@ -107,14 +107,14 @@ void Fill(TDatabase& db)
                                           {u"C 3"_s, u"Gamma Three"_s},
                                           {u"E5"_s, u"Epsilon Five"_s}};
     for (const QStringList& c : customers)
-        Exec(db,
-             u"insert into Customer (CustomerID, CustomerName, Active) values (?, ?, -1)"_s,
+        Exec(db, u"insert into Customer (CustomerID, CustomerName, Active) values (?, ?, -1)"_s,
              {TValue::Text(c[0]), TValue::Text(c[1])});
     Exec(db, u"insert into Driver (DriverID, FirstName, LastName, Active) values"
              " ('7', 'Ana', 'Cruz', -1)"_s);
     Exec(db, u"insert into TimeFrame (TimeFrameID, TimeFrame) values ('A', 'Standard')"_s);
-    Exec(db, u"insert into InvoicesCustomer (CustomerInvoice, CustomerID, InvoiceDate)"
-             " values (71000, 'B2', ?)"_s,
+    Exec(db,
+         u"insert into InvoicesCustomer (CustomerInvoice, CustomerID, InvoiceDate)"
+         " values (71000, 'B2', ?)"_s,
          {TValue::DateTime(DateNumber::FromDate(QDate(2004, 3, 31)))});
     const QList<TFixtureJob> jobs = {
         {101, "A1", nullptr, {2004, 4, 12}, {9, 0}, 15, 60, 30},
@@ -393,8 +393,8 @@ void TestAnalysisFrame::footersAndJobLevel()
     QStringList headers;
     for (int col = 0; col < customers.columnCount(); ++col)
         headers << customers.headerData(col, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{u"ID"_s, u"Customer"_s, u"Total Charge"_s,
-                                   u"Total Redemption"_s, u"Select"_s}));
+    QCOMPARE(headers, (QStringList{u"ID"_s, u"Customer"_s, u"Total Charge"_s, u"Total Redemption"_s,
+                                   u"Select"_s}));
     // Only the box is editable.
     for (int col = 0; col < customers.columnCount(); ++col)
         QCOMPARE(bool(customers.flags(customers.index(0, col)) & Qt::ItemIsUserCheckable),
@@ -408,12 +408,12 @@ void TestAnalysisFrame::footersAndJobLevel()
     for (int col = 0; col < jobs.columnCount(); ++col)
         if (!grid->tvAnalysis->isColumnHidden(col))
             captions << jobs.headerData(col, Qt::Horizontal).toString();
-    QCOMPARE(captions,
-             (QStringList{u"Date In"_s, u"Job Ref"_s, u"Origin"_s, u"Origin Area"_s,
-                          u"Destination"_s, u"Destination Area"_s, u"Zones"_s, u"Charge"_s,
-                          u"Redemption"_s, u"Driver"_s, u"Time In"_s, u"Time Out"_s,
-                          u"Time Ack"_s, u"Time Delivered"_s, u"Customer Ref"_s,
-                          u"Time Frame"_s, u"Customer Order No"_s, u"Contact"_s}));
+    QCOMPARE(
+        captions,
+        (QStringList{u"Date In"_s, u"Job Ref"_s, u"Origin"_s, u"Origin Area"_s, u"Destination"_s,
+                     u"Destination Area"_s, u"Zones"_s, u"Charge"_s, u"Redemption"_s, u"Driver"_s,
+                     u"Time In"_s, u"Time Out"_s, u"Time Ack"_s, u"Time Delivered"_s,
+                     u"Customer Ref"_s, u"Time Frame"_s, u"Customer Order No"_s, u"Contact"_s}));
     // The other columns are there, hidden.
     QVERIFY(jobs.columnCount() > captions.size());
     // Date in, then time in: 08:00 before 09:00 on the same day.
@@ -586,11 +586,10 @@ void TestAnalysisFrame::exportFormats()
     // Empty values leave their cells out.
     QVERIFY(!writer.Cells.contains({2, 12}));
     // Subtotal and total.
-    QCOMPARE(writer.Row(3), (QStringList{{}, {}, {}, {}, {}, {}, {}, {}, u"100.00"_s,
-                                         u"50.00"_s}));
+    QCOMPARE(writer.Row(3), (QStringList{{}, {}, {}, {}, {}, {}, {}, {}, u"100.00"_s, u"50.00"_s}));
     QCOMPARE(format(3, 8), TCellFormat::Currency);
-    QCOMPARE(writer.Row(4), (QStringList{u"Total"_s, {}, {}, {}, {}, {}, {}, {}, u"199.99"_s,
-                                         u"100.00"_s}));
+    QCOMPARE(writer.Row(4),
+             (QStringList{u"Total"_s, {}, {}, {}, {}, {}, {}, {}, u"199.99"_s, u"100.00"_s}));
     QCOMPARE(format(4, 0), TCellFormat::Plain);
     QCOMPARE(format(4, 9), TCellFormat::Currency);
     QVERIFY(writer.Widths.value(1) >= 10);
@@ -607,9 +606,7 @@ void TestAnalysisFrame::exportUnwritableFileShowsError()
     OpenFrame();
     Apply();
     const QString fileName = FDir.filePath(u"missing/folder/analysis.csv"_s);
-    Prompts()
-        .AnswerFileName(TPromptKind::SaveFileName, fileName)
-        .Expect(TPromptKind::Error);
+    Prompts().AnswerFileName(TPromptKind::SaveFileName, fileName).Expect(TPromptKind::Error);
     QTest::mouseClick(FFrame->btnExport, Qt::LeftButton);
     QCOMPARE(Prompts().PendingAnswers(), 0);
     QVERIFY2(Prompts().Shown().constLast().Text.contains(fileName),
@@ -684,12 +681,13 @@ void TestAnalysisFrame::chartFigures_data()
     QTest::newRow("the week") << QDate(2004, 4, 11) << QDate(2004, 4, 17) << false
                               << QStringList{u"11/04/2004:199.99"_s}
                               << QStringList{u"Alpha One:100.00"_s, u"Beta Two:99.99"_s};
-    QTest::newRow("everything")
-        << QDate() << QDate() << true
-        << QStringList{u"29/02/2004:500.00"_s, u"07/03/2004:0.00"_s, u"14/03/2004:0.00"_s,
-                       u"21/03/2004:0.00"_s,   u"28/03/2004:0.00"_s, u"04/04/2004:0.00"_s,
-                       u"11/04/2004:199.99"_s, u"18/04/2004:150.00"_s}
-        << QStringList{u"Beta Two:599.99"_s, u"Gamma Three:150.00"_s, u"Alpha One:100.00"_s};
+    QTest::newRow("everything") << QDate() << QDate() << true
+                                << QStringList{u"29/02/2004:500.00"_s, u"07/03/2004:0.00"_s,
+                                               u"14/03/2004:0.00"_s,   u"21/03/2004:0.00"_s,
+                                               u"28/03/2004:0.00"_s,   u"04/04/2004:0.00"_s,
+                                               u"11/04/2004:199.99"_s, u"18/04/2004:150.00"_s}
+                                << QStringList{u"Beta Two:599.99"_s, u"Gamma Three:150.00"_s,
+                                               u"Alpha One:100.00"_s};
     QTest::newRow("a fortnight with an empty week")
         << QDate(2004, 4, 4) << QDate(2004, 4, 17) << false
         << QStringList{u"04/04/2004:0.00"_s, u"11/04/2004:199.99"_s}

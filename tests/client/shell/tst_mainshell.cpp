@@ -1,6 +1,7 @@
 // The main window against a real demo server: the logon sequence, the buttons the rights
 // allow, the commands, the quick search and the dialogs of its menus.
 
+#include "client/analysis/AnalysisFrame.h"
 #include "client/calllogging/CallLoggingFrame.h"
 #include "client/data/MainData.h"
 #include "client/dispatch/DispatchingFrame.h"
@@ -8,6 +9,7 @@
 #include "client/framework/DBGrid.h"
 #include "client/framework/DBGridModel.h"
 #include "client/framework/GenericMDIChildForm.h"
+#include "client/invoicing/DateBox.h"
 #include "client/jobs/Job.h"
 #include "client/search/SearchResultList.h"
 #include "client/security/LogonDlg.h"
@@ -25,6 +27,7 @@
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/TestServer.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLineEdit>
@@ -36,6 +39,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -119,6 +123,7 @@ private slots:
     void buttonOpensItsScreen_data();
     void buttonOpensItsScreen();
     void newWithNoWindowOpensCallLogging();
+    void analysisDoubleClickOpensTheArchivedJob();
     void jobSaveFollowsTheUsersRights_data();
     void jobSaveFollowsTheUsersRights();
     void boardFollowsTheUsersRights_data();
@@ -559,6 +564,7 @@ void TestMainShell::buttonOpensItsScreen_data()
     QTest::newRow("zones") << u"ZoneBtn"_s << u"TZoneFrame"_s << u"Zones"_s;
     QTest::newRow("time frames") << u"TimeFrameBtn"_s << u"TTimeFrameFrame"_s
                                  << u"TimeFrame / Area Zones"_s;
+    QTest::newRow("analysis") << u"btnAnalysis"_s << u"TAnalysisFrame"_s << u"Data Analysis"_s;
 }
 
 void TestMainShell::buttonOpensItsScreen()
@@ -575,6 +581,39 @@ void TestMainShell::buttonOpensItsScreen()
     QCOMPARE(QString::fromUtf8(child->Frame().metaObject()->className()), screenClass);
     QCOMPARE(child->windowTitle(), caption);
     QCOMPARE(run.Prompts.Shown().size(), shown);
+}
+
+// A double-click on a job of the analysis screen shows that archived job on the call logging
+// screen.
+void TestMainShell::analysisDoubleClickOpensTheArchivedJob()
+{
+    TShellRun run(*FFolder);
+    QVERIFY(LogOn(run, u"accounts"_s));
+    run.Shell.findChild<QToolButton*>(u"btnAnalysis"_s)->click();
+    auto* child = qobject_cast<TGenericMDIChildForm*>(run.Shell.MdiArea->activeSubWindow());
+    QVERIFY(child);
+    auto* analysis = qobject_cast<TAnalysisFrame*>(&child->Frame());
+    QVERIFY(analysis);
+    analysis->edStartDate->Clear();
+    analysis->edEndDate->Clear();
+    analysis->edIncludeInvoiced->setChecked(true);
+    analysis->btnApply->click();
+    TJobGrid* grid = analysis->JobGrid(0);
+    QVERIFY(grid);
+    QVERIFY(grid->Model->rowCount() > 0);
+    const int jobRef = int(grid->Model->Value(0, u"JobRef"_s).AsInteger());
+    const double dateIn = grid->Model->Value(0, u"DateIn"_s).AsFloat();
+    QTRY_VERIFY(grid->tvAnalysis->isVisible());
+    const QPoint at = grid->tvAnalysis->visualRect(grid->Model->index(0, 1)).center();
+    QTest::mouseClick(grid->tvAnalysis->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->tvAnalysis->viewport(), Qt::LeftButton, {}, at);
+    auto* shown = qobject_cast<TGenericMDIChildForm*>(run.Shell.MdiArea->activeSubWindow());
+    QVERIFY(shown);
+    auto* calls = qobject_cast<TCallLoggingFrame*>(&shown->Frame());
+    QVERIFY(calls);
+    QCOMPARE(calls->Job().TableName, u"DispatchesOld"_s);
+    QCOMPARE(calls->Job().JobRef, jobRef);
+    QCOMPARE(calls->Job().DateIn, dateIn);
 }
 
 void TestMainShell::jobSaveFollowsTheUsersRights_data()
@@ -889,6 +928,7 @@ void TestMainShell::helpTopicsOpensTheActiveScreensPage_data()
     QTest::newRow("regulars") << u"RegularsBtn"_s << u"regular-jobs.html"_s;
     QTest::newRow("zones") << u"ZoneBtn"_s << u"zones-and-time-frames.html"_s;
     QTest::newRow("time frames") << u"TimeFrameBtn"_s << u"zones-and-time-frames.html"_s;
+    QTest::newRow("analysis") << u"btnAnalysis"_s << u"analysis.html"_s;
 }
 
 void TestMainShell::helpTopicsOpensTheActiveScreensPage()
