@@ -107,8 +107,11 @@ void TAnalysisChart::Refresh(const QList<Analysis::TWeekRevenue>& weeks,
     FTop = top;
     QStringList names;
     QList<double> values;
+    // A period of more than a year would repeat day and month.
+    const bool longPeriod =
+        !weeks.isEmpty() && weeks.constFirst().Start.daysTo(weeks.constLast().Start) > 357;
     for (const Analysis::TWeekRevenue& week : weeks) {
-        names << week.Start.toString(u"dd/MM"_s);
+        names << week.Start.toString(longPeriod ? u"dd/MM/yy"_s : u"dd/MM"_s);
         values << week.Charge;
     }
     FWeekParts.Categories->setLabelsAngle(weeks.size() > 6 ? -60 : 0);
@@ -117,7 +120,11 @@ void TAnalysisChart::Refresh(const QList<Analysis::TWeekRevenue>& weeks,
     names.clear();
     values.clear();
     for (auto it = top.crbegin(); it != top.crend(); ++it) {
-        names << it->Name;
+        // The axis takes each name once: two customers of one name are told apart by id.
+        const bool shared = std::count_if(top.cbegin(), top.cend(), [&](const auto& other) {
+                                return other.Name == it->Name;
+                            }) > 1;
+        names << (shared ? u"%1 (%2)"_s.arg(it->Name, it->ID) : it->Name);
         values << it->Charge;
     }
     Fill(FCustomerParts, names, values);

@@ -14,6 +14,7 @@ class TPrompts;
 
 // A customer's name and its total charge, for the largest customers' chart.
 struct TCustomerRevenue {
+    QString ID;
     QString Name;
     double Charge = 0;
     bool operator==(const TCustomerRevenue&) const = default;

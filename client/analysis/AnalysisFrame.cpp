@@ -50,6 +50,22 @@ TValue Money(const TValue& value)
                           : TValue::Float(std::round(value.AsFloat() * 10000) / 10000);
 }
 
+// The customer level is not drawn while it is refilled, and is again on every way out.
+class TFrozenView {
+public:
+    explicit TFrozenView(QWidget& view)
+        : FView(view)
+    {
+        FView.setUpdatesEnabled(false);
+    }
+    ~TFrozenView() { FView.setUpdatesEnabled(true); }
+    TFrozenView(const TFrozenView&) = delete;
+    TFrozenView& operator=(const TFrozenView&) = delete;
+
+private:
+    QWidget& FView;
+};
+
 // Column widths of the export, in characters, from the longest text written to each.
 class TWidths {
 public:
@@ -282,10 +298,12 @@ QString TAnalysisFrame::BuildAnalysisFilter() const
 
 void TAnalysisFrame::btnApplyClick()
 {
-    TBusyScope busy(Prompts());
-    grdAnalysis->setUpdatesEnabled(false);
-    Guarded([this] { RunApply(); });
-    grdAnalysis->setUpdatesEnabled(true);
+    // The cursor and the grid's drawing come back before a failure is shown.
+    Guarded([this] {
+        TBusyScope busy(Prompts());
+        const TFrozenView frozen(*grdAnalysis);
+        RunApply();
+    });
 }
 
 void TAnalysisFrame::DropJobGrids()
@@ -361,7 +379,8 @@ void TAnalysisFrame::RefreshChart()
     QList<TCustomerRevenue> top;
     for (const TCustomerSelectionRow& customer : tbCustomerSelection->Rows())
         if (!customer.TotalCharge.IsNull() && customer.TotalCharge.AsFloat() != 0)
-            top.append({customer.CustomerName, customer.TotalCharge.AsFloat()});
+            top.append(
+                {customer.CustomerID, customer.CustomerName, customer.TotalCharge.AsFloat()});
     std::stable_sort(top.begin(), top.end(),
                      [](const auto& a, const auto& b) { return a.Charge > b.Charge; });
     if (top.size() > 10)

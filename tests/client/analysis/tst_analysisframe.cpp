@@ -18,6 +18,7 @@
 #include "tests/fixtures/TestServer.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -228,6 +229,7 @@ private slots:
     void chartFigures_data();
     void chartFigures();
     void chartPrintsAndSaves();
+    void chartTellsSameNamesApart();
     // Last: it invoices the jobs of the week.
     void generateForMarkedCustomers();
 
@@ -755,6 +757,21 @@ void TestAnalysisFrame::chartPrintsAndSaves()
 
     Prompts().AnswerPrintSetup(false);
     QVERIFY(!FFrame->Chart->Print());
+}
+
+void TestAnalysisFrame::chartTellsSameNamesApart()
+{
+    TScriptedPrompts prompts;
+    TAnalysisChart chart(prompts);
+    chart.Refresh(
+        {{QDate(2004, 4, 11), 5}},
+        {{u"H1"_s, u"Harbour"_s, 30}, {u"K1"_s, u"Kiwi"_s, 20}, {u"H2"_s, u"Harbour"_s, 10}});
+    const QList<QAbstractAxis*> axes = chart.chCustomers->chart()->axes(Qt::Vertical);
+    QCOMPARE(axes.size(), 1);
+    auto* names = qobject_cast<QBarCategoryAxis*>(axes.constFirst());
+    QVERIFY(names);
+    // From the bottom up: the largest at the top.
+    QCOMPARE(names->categories(), (QStringList{u"Harbour (H2)"_s, u"Kiwi"_s, u"Harbour (H1)"_s}));
 }
 
 void TestAnalysisFrame::generateForMarkedCustomers()
