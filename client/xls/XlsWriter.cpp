@@ -1,11 +1,12 @@
 #include "client/xls/XlsWriter.h"
 
-#include <QFile>
+#include "client/xls/SaveFile.h"
+
 #include <QtEndian>
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
 #include <cstring>
@@ -314,18 +315,9 @@ void TXlsWriter::Close()
     std::call_once(initialised, [] { gsf_init(); });
 
     const QByteArray workbook = WorkbookStream();
-    const QByteArray path = QFile::encodeName(FFileName);
-
-    GError* error = nullptr;
-    // Written to a temporary file beside the target and renamed on success.
-    GsfOutput* file = gsf_output_stdio_new(path.constData(), &error);
-    if (!file) {
-        const QString reason = error ? QString::fromUtf8(error->message) : QString();
-        if (error)
-            g_error_free(error);
-        throw std::runtime_error(u"Cannot create %1: %2"_s.arg(FFileName, reason).toStdString());
-    }
-    GsfOutfile* ole = gsf_outfile_msole_new(file);
+    // The compound file is built in memory; only a complete one goes to disk.
+    GsfOutput* memory = gsf_output_memory_new();
+    GsfOutfile* ole = gsf_outfile_msole_new(memory);
     GsfOutput* stream = gsf_outfile_new_child(ole, "Workbook", FALSE);
     bool ok = gsf_output_write(stream, size_t(workbook.size()),
                                reinterpret_cast<const guint8*>(workbook.constData()));
@@ -333,13 +325,14 @@ void TXlsWriter::Close()
     g_object_unref(stream);
     ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
     g_object_unref(ole);
-    // Closing the container may have closed the file already; a second close is an error.
-    if (ok && !gsf_output_is_closed(file))
-        ok = gsf_output_close(file);
-    QString reason;
-    if (const GError* failure = gsf_output_error(file))
-        reason = QString::fromUtf8(failure->message);
-    g_object_unref(file);
+    QByteArray data;
+    if (ok)
+        data = QByteArray(
+            reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
+            qsizetype(gsf_output_size(memory)));
+    g_object_unref(memory);
     if (!ok)
-        throw std::runtime_error(u"Cannot write %1: %2"_s.arg(FFileName, reason).toStdString());
+        throw std::runtime_error(
+            u"Cannot write %1: the Excel file could not be built."_s.arg(FFileName).toStdString());
+    SaveSpreadsheetFile(FFileName, data);
 }

@@ -1,5 +1,7 @@
 #include "client/xls/XlsxWriter.h"
 
+#include "client/xls/SaveFile.h"
+
 #include <QFile>
 
 #include <xlsxwriter.h>
@@ -19,15 +21,21 @@ void TXlsxWriter::Discard()
         lxw_workbook_free(FWorkbook);
     FWorkbook = nullptr;
     FSheet = nullptr;
+    FTempDir.reset();
 }
 
 void TXlsxWriter::Open(const QString& fileName, const QString& sheetName)
 {
     Discard();
     FFileName = fileName;
-    FWorkbook = workbook_new(QFile::encodeName(fileName).constData());
+    // libxlsxwriter writes to a path of its own; Close moves the finished file into place.
+    FTempDir = std::make_unique<QTemporaryDir>();
+    if (!FTempDir->isValid())
+        throw std::runtime_error(
+            u"Cannot create %1: %2"_s.arg(fileName, FTempDir->errorString()).toStdString());
+    FWorkbook = workbook_new(QFile::encodeName(FTempDir->filePath(u"sheet.xlsx"_s)).constData());
     if (!FWorkbook)
-        throw std::runtime_error(u"Cannot create %1."_s.arg(fileName).toStdString());
+        throw std::runtime_error(u"Cannot create %1: out of memory."_s.arg(fileName).toStdString());
     FSheet = workbook_add_worksheet(FWorkbook, sheetName.toUtf8().constData());
     if (!FSheet) {
         Discard();
@@ -101,4 +109,12 @@ void TXlsxWriter::Close()
         throw std::runtime_error(
             u"Cannot create %1: %2"_s.arg(FFileName, QString::fromUtf8(lxw_strerror(error)))
                 .toStdString());
+    QFile built(FTempDir->filePath(u"sheet.xlsx"_s));
+    if (!built.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            u"Cannot create %1: %2"_s.arg(FFileName, built.errorString()).toStdString());
+    const QByteArray data = built.readAll();
+    built.close();
+    FTempDir.reset();
+    SaveSpreadsheetFile(FFileName, data);
 }

@@ -2,12 +2,16 @@
 
 #include "client/xls/SpreadsheetWriter.h"
 
+#include <QTemporaryDir>
+
+#include <memory>
+
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
 // Excel 2007 (.xlsx) through libxlsxwriter: the same sheet and formats as the Excel 97 file,
-// dark red being #800000. The file is written on Close.
+// dark red being #800000. The file is built in a temporary folder and put in place on Close.
 class TXlsxWriter : public TSpreadsheetWriter {
 public:
     TXlsxWriter() = default;
@@ -27,6 +31,7 @@ private:
     void Discard();
 
     QString FFileName;
+    std::unique_ptr<QTemporaryDir> FTempDir;
     lxw_workbook* FWorkbook = nullptr;
     lxw_worksheet* FSheet = nullptr;
     lxw_format* FFormats[4] = {};
