@@ -129,7 +129,8 @@ void Record(QByteArray& stream, quint16 type, const TBytes& data)
 void Bof(QByteArray& stream, quint16 substream)
 {
     // BIFF8, the build and year Excel 97 writes, no history flags, lowest version BIFF8.
-    Record(stream, rtBOF, TBytes().U16(0x0600).U16(substream).U16(0x0DBB).U16(0x07CC).U32(0).U32(6));
+    Record(stream, rtBOF,
+           TBytes().U16(0x0600).U16(substream).U16(0x0DBB).U16(0x07CC).U32(0).U32(6));
 }
 
 void Font(QByteArray& stream, quint16 weight, quint16 options, quint16 colour)

@@ -83,8 +83,8 @@ void TXlsxWriter::WriteText(int row, int col, const QString& value, TCellFormat 
 {
     if (!FSheet)
         throw std::logic_error("TXlsxWriter: Open first");
-    Check(worksheet_write_string(FSheet, lxw_row_t(row), lxw_col_t(col),
-                                 value.toUtf8().constData(), FormatOf(format)),
+    Check(worksheet_write_string(FSheet, lxw_row_t(row), lxw_col_t(col), value.toUtf8().constData(),
+                                 FormatOf(format)),
           row, col);
 }
 

@@ -129,14 +129,15 @@ void TestXls::workbookGlobals()
     for (int i = 0; i < 20; ++i) {
         QCOMPARE(xfs[i].Data.size(), 20);
         const quint16 type = BiffU16(xfs[i].Data, 4);
-        QCOMPARE(bool(type & 0x0004), i < 15); // style XF flag
+        QCOMPARE(bool(type & 0x0004), i < 15);   // style XF flag
         QCOMPARE(type >> 4, i < 15 ? 0xFFF : 0); // cell XFs have the Normal style as parent
     }
     struct TLink {
         quint16 Font, Format;
         quint8 Used; // number format and font taken from the XF itself
     };
-    const TLink links[] = {{0, 0, 0x00}, {0, 0, 0x02}, {0, 164, 0x03}, {5, 0, 0x02}, {5, 164, 0x03}};
+    const TLink links[] = {
+        {0, 0, 0x00}, {0, 0, 0x02}, {0, 164, 0x03}, {5, 0, 0x02}, {5, 164, 0x03}};
     for (int i = 0; i < 5; ++i) {
         const QByteArray& xf = xfs[15 + i].Data;
         QCOMPARE(BiffU16(xf, 0), links[i].Font);
