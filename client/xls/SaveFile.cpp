@@ -17,3 +17,15 @@ void SaveSpreadsheetFile(const QString& fileName, const QByteArray& data)
         throw std::runtime_error(
             u"Cannot write %1: %2"_s.arg(fileName, file.errorString()).toStdString());
 }
+
+void CheckSheetName(const QString& fileName, const QString& sheetName)
+{
+    static const QString forbidden = u"[]:*?/\\"_s;
+    bool valid = !sheetName.isEmpty() && sheetName.size() <= 31;
+    for (QChar c : sheetName)
+        valid = valid && !forbidden.contains(c);
+    if (!valid)
+        throw std::runtime_error(
+            u"Cannot create %1: \"%2\" is not a valid sheet name."_s.arg(fileName, sheetName)
+                .toStdString());
+}

@@ -164,6 +164,7 @@ quint16 XfOf(TCellFormat format)
 
 void TXlsWriter::Open(const QString& fileName, const QString& sheetName)
 {
+    CheckSheetName(fileName, sheetName);
     FFileName = fileName;
     FSheetName = sheetName;
     FCells.clear();

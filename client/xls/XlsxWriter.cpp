@@ -27,6 +27,7 @@ void TXlsxWriter::Discard()
 void TXlsxWriter::Open(const QString& fileName, const QString& sheetName)
 {
     Discard();
+    CheckSheetName(fileName, sheetName);
     FFileName = fileName;
     // libxlsxwriter writes to a path of its own; Close moves the finished file into place.
     FTempDir = std::make_unique<QTemporaryDir>();

@@ -81,6 +81,8 @@ private slots:
     void missingFolder_data();
     void missingFolder();
     void beyondTheSheet();
+    void sheetName_data();
+    void sheetName();
     void writerPerType_data();
     void writerPerType();
 
@@ -286,6 +288,31 @@ void TestXls::beyondTheSheet()
     QCOMPARE(sheet.Cells.size(), 2);
     QCOMPARE(Cell(sheet, 3, 2).Value.toString(), QString(8000, u'x'));
     QCOMPARE(Cell(sheet, 65535, 255).Value.toDouble(), 1.0);
+}
+
+void TestXls::sheetName_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    for (const auto& [tag, type] :
+         {std::pair{"xls", TSpreadsheetType::Xls}, std::pair{"xlsx", TSpreadsheetType::Xlsx}}) {
+        QTest::addRow("%s empty", tag) << int(type) << QString();
+        QTest::addRow("%s 32 characters", tag) << int(type) << QString(32, u'a');
+        QTest::addRow("%s slash", tag) << int(type) << u"Kivo/Analysis"_s;
+        QTest::addRow("%s bracket", tag) << int(type) << u"Kivo [1]"_s;
+    }
+}
+
+void TestXls::sheetName()
+{
+    // Names Excel refuses are refused by both writers, before anything is written.
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    const QString file = FDir.filePath(u"named"_s);
+    const auto writer = MakeSpreadsheetWriter(TSpreadsheetType(type));
+    QCOMPARE(RuntimeError([&] { writer->Open(file, name); }),
+             u"Cannot create %1: \"%2\" is not a valid sheet name."_s.arg(file, name));
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 void TestXls::writerPerType_data()
