@@ -1,9 +1,6 @@
 #include "client/xls/CsvWriter.h"
 
-#include <QFile>
-#include <QSaveFile>
-
-#include <stdexcept>
+#include "client/xls/SaveFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,10 +49,6 @@ void TCsvWriter::Put(int row, int col, const QString& text)
 
 void TCsvWriter::Close()
 {
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(
-            u"Cannot create %1: %2"_s.arg(FFileName, file.errorString()).toStdString());
     QByteArray data;
     for (const QStringList& cells : std::as_const(FRows)) {
         QStringList fields;
@@ -63,8 +56,5 @@ void TCsvWriter::Close()
             fields.append(CsvField(cell));
         data += fields.join(u',').toUtf8() + "\r\n";
     }
-    file.write(data);
-    if (!file.commit())
-        throw std::runtime_error(
-            u"Cannot write %1: %2"_s.arg(FFileName, file.errorString()).toStdString());
+    SaveSpreadsheetFile(FFileName, data);
 }

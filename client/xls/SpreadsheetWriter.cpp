@@ -1,6 +1,8 @@
 #include "client/xls/SpreadsheetWriter.h"
 
 #include "client/xls/CsvWriter.h"
+#include "client/xls/XlsWriter.h"
+#include "client/xls/XlsxWriter.h"
 
 #include <QFileInfo>
 
@@ -24,8 +26,9 @@ std::unique_ptr<TSpreadsheetWriter> MakeSpreadsheetWriter(TSpreadsheetType type)
     case TSpreadsheetType::Csv:
         return std::make_unique<TCsvWriter>();
     case TSpreadsheetType::Xls:
+        return std::make_unique<TXlsWriter>();
     case TSpreadsheetType::Xlsx:
-        break;
+        return std::make_unique<TXlsxWriter>();
     }
-    throw std::runtime_error("This file type cannot be written yet.");
+    throw std::invalid_argument("MakeSpreadsheetWriter: unknown type");
 }
