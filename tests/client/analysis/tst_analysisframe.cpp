@@ -16,6 +16,7 @@
 #include "tests/fixtures/FixtureRows.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/TestServer.h"
+#include "tests/fixtures/XlsFile.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -222,6 +223,7 @@ private slots:
     void generateAnsweredNoSendsNothing();
     void exportOneCustomerToCsv();
     void exportFormats();
+    void exportToXlsKeepsDarkRed();
     void exportUnwritableFileShowsError();
     void exportCancelledWritesNothing();
     void jobColoursOnScreen();
@@ -556,6 +558,36 @@ void TestAnalysisFrame::exportOneCustomerToCsv()
         u"Total,,,,,,,,199.99,100.00"_s,
         QString()};
     QCOMPARE(lines, expected);
+}
+
+// The whole path into an Excel 97 file, read back: the 15-zone job in dark red, the 120-zone job
+// in the normal colour, money as numbers.
+void TestAnalysisFrame::exportToXlsKeepsDarkRed()
+{
+    OpenFrame();
+    Apply();
+    QTest::mouseClick(FFrame->btnSelect, Qt::LeftButton); // A1 alone
+    const QString fileName = FDir.filePath(u"analysis.xls"_s);
+    Prompts()
+        .AnswerFileName(TPromptKind::SaveFileName, fileName, u"Export"_s)
+        .Answer(TPromptKind::ConfirmYesNo, TPromptAnswer::No,
+                u"Export Completed. Do you want to open the file in Excel?"_s);
+    QTest::mouseClick(FFrame->btnExport, Qt::LeftButton);
+    QCOMPARE(Prompts().PendingAnswers(), 0);
+    const TXlsSheet sheet = ReadXlsSheet(fileName);
+    QCOMPARE(sheet.Name, u"Kivo Analysis"_s);
+    const auto cell = [&](int row, int col) { return sheet.Cells.value({row, col}); };
+    QCOMPARE(cell(0, 0).Value.toString(), u"A1"_s);
+    QCOMPARE(cell(1, 2).Value.toString(), u"102"_s);
+    QCOMPARE(cell(1, 2).Rgb, 0u);
+    QCOMPARE(cell(1, 8).Rgb, 0u);
+    QCOMPARE(cell(2, 2).Value.toString(), u"101"_s);
+    QCOMPARE(cell(2, 2).Rgb, 0x800000u);
+    QCOMPARE(cell(2, 8).Rgb, 0x800000u);
+    QCOMPARE(cell(2, 8).Value.toDouble(), 60.0);
+    QCOMPARE(cell(4, 0).Value.toString(), u"Total"_s);
+    QCOMPARE(cell(4, 8).Value.toDouble(), 199.99);
+    QCOMPARE(cell(4, 9).Value.toDouble(), 100.0);
 }
 
 void TestAnalysisFrame::exportFormats()
