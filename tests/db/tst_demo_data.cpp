@@ -245,7 +245,7 @@ void TDemoDataTest::counts_data()
          "CustomerID, FromDate having count(*)>1)"_s);
 
     // Search definitions, security, reports
-    row("find definitions", u"select count(*) from SysFindDefinition"_s, 2, 2);
+    row("find definitions", u"select count(*) from SysFindDefinition"_s, 3, 3);
     row("groups", u"select count(*) from SysGroupList"_s, 5, any);
     none("group without all 14 rights",
          u"select count(*) from SysGroupList g where (select count(*) from SysPermission p "
@@ -344,6 +344,13 @@ void TDemoDataTest::findDefinitions_data()
                                                    u"CustomerID"_s,
                                                    u"CustomerName"_s,
                                                    u"-1"_s};
+    QTest::newRow("drivers") << 3
+                             << QStringList{u"Drivers"_s,
+                                            u"Driver"_s,
+                                            u"DriverID,FirstName,LastName,Mobile"_s,
+                                            u"DriverID"_s,
+                                            u"LastName,FirstName"_s,
+                                            u"-1"_s};
 }
 
 void TDemoDataTest::findDefinitions()
