@@ -35,7 +35,7 @@ const QList<TMigrationStep>& Steps()
         // address; the columns compare without regard to case, and so do these indexes.
         {3,
          [](TDatabase& db) {
-             for (const QString table : {u"DispatchesToday"_s, u"DispatchesOld"_s})
+             for (const QString& table : {u"DispatchesToday"_s, u"DispatchesOld"_s})
                  db.ExecScript(u"CREATE INDEX IF NOT EXISTS %1CustomerRef ON %1 (CustomerRef);"
                                " CREATE INDEX IF NOT EXISTS %1OriginAddress ON %1 (OriginAddress);"
                                " CREATE INDEX IF NOT EXISTS %1DestinationAddress ON %1"

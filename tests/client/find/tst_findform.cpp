@@ -12,6 +12,7 @@
 #include "tests/fixtures/FixtureRows.h"
 #include "tests/fixtures/TestServer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,6 +30,15 @@ namespace {
 
 constexpr int WaitMs = 30000;
 const QString ArchivedDay = u"2001-03-15"_s;
+const QString NoCriteria = u"No criteria have been specified. This search could take a long "
+                           "time. Are you sure you want to continue?"_s;
+
+// Leaves a box as the user does, by moving the focus away.
+void Leave(QWidget& box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&box, &out);
+}
 
 // The "where" line of a statement; empty when it has none.
 QString WhereLine(const QStringList& lines)
@@ -68,12 +79,15 @@ private slots:
     void invalidDateRefused();
     void brokenDefinitionNamed();
     void rowLimit();
+    void f3InEveryWorkScreen_data();
+    void f3InEveryWorkScreen();
 
 private:
     // Logs the user on through the main window.
     bool LogOn(const QString& user);
-    // Runs Find with `run` driving the dialog; the dialog's result.
-    int Find(const std::function<int(TFindForm&)>& run);
+    // Runs Find with `run` driving the dialog, the prompts it raises scripted by `script`;
+    // the dialog's result.
+    int Find(const std::function<int(TFindForm&)>& run, const std::function<void()>& script = {});
     void Exec(const QString& sql);
     TScriptedPrompts& Prompts() { return FRun->Prompts; }
 
@@ -93,6 +107,7 @@ void TestFindForm::initTestCase()
         FixtureRows::AddUser(db, u"loner"_s, u"demo-secret"_s);
         for (int item : {1, 3})
             FixtureRows::AddRight(db, u"loner"_s, item, 1);
+        FixtureRows::AddRight(db, u"loner"_s, 11, 0);
     });
     QVERIFY2(FServer->Start(), qPrintable(FServer->Log()));
     auto admin = FServer->ConnectAdmin();
@@ -148,9 +163,12 @@ bool TestFindForm::LogOn(const QString& user)
     return true;
 }
 
-int TestFindForm::Find(const std::function<int(TFindForm&)>& run)
+int TestFindForm::Find(const std::function<int(TFindForm&)>& run,
+                       const std::function<void()>& script)
 {
     Prompts().AnswerDialog<TFindForm>(run);
+    if (script)
+        script();
     FRun->Shell.RunFind();
     return FRun->Shell.FindForm() ? FRun->Shell.FindForm()->result() : -1;
 }
@@ -248,20 +266,21 @@ void TestFindForm::groupCondition()
     QFETCH(bool, joined);
     QFETCH(QString, where);
     QVERIFY(LogOn(user));
-    if (asked)
-        Prompts().Answer(TPromptKind::ConfirmYesNo, TPromptAnswer::Yes,
-                         u"No criteria have been specified. This search could take a long "
-                         "time. Are you sure you want to continue?"_s);
     QStringList sent;
     QStringList customers;
-    Find([&](TFindForm& form) {
-        form.SearchPageControl->setCurrentIndex(1);
-        form.FindBtn->click();
-        sent = form.LastStatement();
-        // The hidden customer id follows the four display columns.
-        customers = Column(*form.tvResults, 4);
-        return int(QDialog::Rejected);
-    });
+    Find(
+        [&](TFindForm& form) {
+            form.SearchPageControl->setCurrentIndex(1);
+            form.FindBtn->click();
+            sent = form.LastStatement();
+            // The hidden customer id follows the four display columns.
+            customers = Column(*form.tvResults, 4);
+            return int(QDialog::Rejected);
+        },
+        [&] {
+            if (asked)
+                Prompts().Answer(TPromptKind::ConfirmYesNo, TPromptAnswer::Yes, NoCriteria);
+        });
     QCOMPARE(WhereLine(sent), where);
     QCOMPARE(
         sent.contains(u"left join CustomerUser on Customer.CustomerID = CustomerUser.CustomerID"_s),
@@ -319,17 +338,20 @@ void TestFindForm::goesToResult()
     QFETCH(int, row);
     QVERIFY(LogOn(u"dispatcher"_s));
     QStringList keys;
-    const int result = Find([&](TFindForm& form) {
-        form.SearchPageControl->setCurrentIndex(tab);
-        form.CurrentPage()->FindField[tab == 0 ? 2 : 0]->setEditText(text);
-        if (tab == 2)
-            form.CurrentPage()->FindField[0]->setEditText(u"a"_s);
-        form.FindBtn->click();
-        form.tvResults->selectRow(row);
-        QTest::keyClick(form.tvResults, Qt::Key_Return);
-        keys = form.SelectedKeys();
-        return form.result();
-    });
+    const int result = Find(
+        [&](TFindForm& form) {
+            form.SearchPageControl->setCurrentIndex(tab);
+            form.CurrentPage()->FindField[tab == 0 ? 2 : 0]->setEditText(text);
+            form.FindBtn->click();
+            form.tvResults->selectRow(row);
+            QTest::keyClick(form.tvResults, Qt::Key_Return);
+            keys = form.SelectedKeys();
+            return form.result();
+        },
+        [&] {
+            if (text.isEmpty())
+                Prompts().Answer(TPromptKind::ConfirmYesNo, TPromptAnswer::Yes, NoCriteria);
+        });
     QCOMPARE(result, int(QDialog::Accepted));
     auto* child = qobject_cast<TGenericMDIChildForm*>(FRun->Shell.MdiArea->activeSubWindow());
     if (tab == 2) {
@@ -357,9 +379,9 @@ void TestFindForm::newSearch()
 {
     QVERIFY(LogOn(u"dispatcher"_s));
     const QString question = u"Do you want to clear your current search?"_s;
-    Prompts().Answer(TPromptKind::ConfirmOkCancel, TPromptAnswer::Cancel, question);
-    Prompts().Answer(TPromptKind::ConfirmOkCancel, TPromptAnswer::Ok, question);
     Find([&](TFindForm& form) {
+        Prompts().Answer(TPromptKind::ConfirmOkCancel, TPromptAnswer::Cancel, question);
+        Prompts().Answer(TPromptKind::ConfirmOkCancel, TPromptAnswer::Ok, question);
         TSearchFieldFrame& page = *form.CurrentPage();
         page.FindField[2]->setEditText(u"FIND-A"_s);
         page.edDateFrom->setText(u"01/01/2001"_s);
@@ -367,7 +389,7 @@ void TestFindForm::newSearch()
         [&] {
             form.NewSearchBtn->click();
             QCOMPARE(page.FindField[2]->currentText(), u"FIND-A"_s);
-            QCOMPARE(form.tvResults->rowCount(), 1);
+            QCOMPARE(form.tvResults->rowCount(), 2);
             form.actNewSearch->trigger();
             QCOMPARE(page.FindField[2]->currentText(), QString());
             QCOMPARE(page.edDateFrom->text(), u"01/01/2001"_s);
@@ -383,14 +405,11 @@ void TestFindForm::typedValueKeptInHistory()
 {
     QVERIFY(LogOn(u"dispatcher"_s));
     Find([&](TFindForm& form) {
-        form.show();
         QComboBox& box = *form.CurrentPage()->FindField[2];
         for (const QString& text : {u"FIND-A"_s, u"find-a"_s, u"FIND-B"_s}) {
-            box.setFocus();
             box.setEditText(text);
-            form.FindBtn->setFocus();
+            Leave(*box.lineEdit());
         }
-        form.hide();
         return int(QDialog::Rejected);
     });
     // The dialog is kept: the next Find offers the texts again.
@@ -408,15 +427,15 @@ void TestFindForm::typedValueKeptInHistory()
 void TestFindForm::invalidDateRefused()
 {
     QVERIFY(LogOn(u"dispatcher"_s));
-    Prompts().Expect(TPromptKind::Error, u"Not a valid date."_s);
     Find([&](TFindForm& form) {
-        form.show();
+        Prompts().Expect(TPromptKind::Error, u"Not a valid date."_s);
         QLineEdit& box = *form.CurrentPage()->edDateFrom;
-        box.setFocus();
+        box.setText(u"1/3/2001"_s);
+        Leave(box);
         box.setText(u"31/02/2001"_s);
-        form.FindBtn->setFocus();
-        [&] { QCOMPARE(box.text(), QString()); }();
-        form.hide();
+        Leave(box);
+        // The last date accepted comes back.
+        [&] { QCOMPARE(box.text(), u"01/03/2001"_s); }();
         return int(QDialog::Rejected);
     });
 }
@@ -429,10 +448,10 @@ void TestFindForm::brokenDefinitionNamed()
     Exec(u"insert into SysFindField (FindIndex, FieldOrder, FieldTitle, FieldName) values "
          "(4, 1, 'Name', 'CustName')"_s);
     QVERIFY(LogOn(u"dispatcher"_s));
-    Prompts().Expect(TPromptKind::Error,
-                     u"The search definition \"Broken\" names columns that the table Customer "
-                     "does not have: Nickname, CustName."_s);
     Find([&](TFindForm& form) {
+        Prompts().Expect(TPromptKind::Error,
+                         u"The search definition \"Broken\" names columns that the table "
+                         "Customer does not have: Nickname, CustName."_s);
         form.SearchPageControl->setCurrentIndex(3);
         form.CurrentPage()->FindField[0]->setEditText(u"a"_s);
         form.FindBtn->click();
@@ -462,6 +481,40 @@ void TestFindForm::rowLimit()
         }();
         return int(QDialog::Rejected);
     });
+}
+
+void TestFindForm::f3InEveryWorkScreen_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const char* button : {"CallLoggingBtn", "DispatchingBtn", "CustomerBtn", "DriversBtn",
+                               "RegularsBtn", "ZoneBtn", "TimeFrameBtn", "InvCustomerBtn"})
+        QTest::newRow(button) << QString::fromLatin1(button);
+}
+
+void TestFindForm::f3InEveryWorkScreen()
+{
+    QFETCH(QString, button);
+    QVERIFY(LogOn(u"Admin"_s));
+    auto* open = FRun->Shell.findChild<QToolButton*>(button);
+    QVERIFY(open);
+    open->click();
+    FRun->Prompts.ClearShown();
+    auto* child = qobject_cast<TGenericMDIChildForm*>(FRun->Shell.MdiArea->activeSubWindow());
+    QVERIFY(child);
+    FRun->Shell.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&FRun->Shell));
+    QWidget* focus = child->Frame().focusWidget();
+    if (!focus) {
+        child->Frame().setFocus();
+        focus = &child->Frame();
+    }
+    focus->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget());
+    Prompts().AnswerDialog<TFindForm>([](TFindForm&) { return int(QDialog::Rejected); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    QCOMPARE(Prompts().PendingAnswers(), 0);
+    QVERIFY(FRun->Shell.FindForm());
+    QCOMPARE(FRun->Shell.FindForm()->PageCount(), 3);
 }
 
 QTEST_MAIN(TestFindForm)
