@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -89,6 +90,9 @@ TFindForm::TFindForm(IMainShell& shell, QWidget* parent)
     tvResults->setSelectionMode(QAbstractItemView::SingleSelection);
     tvResults->setShowGrid(false);
     tvResults->horizontalHeader()->setSectionsMovable(false);
+    // Widths fitted to the first rows only: measuring every shown row costs more than the
+    // search.
+    tvResults->horizontalHeader()->setResizeContentsPrecision(100);
     tvResults->verticalHeader()->setVisible(false);
     tvResults->installEventFilter(this);
     tvResults->setVisible(false);
@@ -278,7 +282,6 @@ void TFindForm::ShowResults(TSearchFieldFrame& page)
         StatusPanel1->clear();
     }
     ShowCount(page);
-    RebuildResultColumns();
 }
 
 void TFindForm::ShowCount(const TSearchFieldFrame& page)
@@ -308,6 +311,7 @@ void TFindForm::NewSearch()
     page->tbSearchResults.Close();
     page->ResultCount = 0;
     ShowResults(*page);
+    RebuildResultColumns();
     StatusPanel0->clear();
     GotoBtn->setEnabled(false);
 }
@@ -335,13 +339,20 @@ void TFindForm::GoToResult()
 
 void TFindForm::SearchPageControlChange()
 {
-    if (TSearchFieldFrame* page = CurrentPage())
+    if (TSearchFieldFrame* page = CurrentPage()) {
         ShowResults(*page);
+        RebuildResultColumns();
+    }
 }
 
 void TFindForm::AlwaysonTop1Click()
 {
-    setWindowFlag(Qt::WindowStaysOnTopHint, AlwaysonTop1->isChecked());
+    // On the shown window's own handle: changing the widget's flags would hide it, and a
+    // hidden dialog ends its modal run.
+    if (QWindow* window = windowHandle(); window && isVisible())
+        window->setFlag(Qt::WindowStaysOnTopHint, AlwaysonTop1->isChecked());
+    else
+        setWindowFlag(Qt::WindowStaysOnTopHint, AlwaysonTop1->isChecked());
 }
 
 void TFindForm::showEvent(QShowEvent* event)

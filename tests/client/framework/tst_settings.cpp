@@ -367,8 +367,8 @@ void TestSettings::otherSectionsKept()
     settings.Write();
 
     const QString text = FileText(StorePath());
-    QVERIFY(text.endsWith(u"ExportDirectory=\n\n[DispatchGrids/Pending]\nLayout=abc\n\n"
-                          "[Main]\nLeft=10\n"_s));
+    QVERIFY(text.endsWith(u"ExportDirectory=\n\n[Find]\nMaxResults=500\n\n"
+                          "[DispatchGrids/Pending]\nLayout=abc\n\n[Main]\nLeft=10\n"_s));
     QCOMPARE(StoredValue(StorePath(), u"Main/Left"_s), QVariant(u"10"_s));
     QCOMPARE(StoredValue(StorePath(), u"DispatchGrids/Pending/Layout"_s), QVariant(u"abc"_s));
 }
