@@ -198,16 +198,12 @@ bool TFindForm::RunSearch(int tab)
     ShowResultArea();
     FLastStatement = FindStatement::Build(page.Definition(), criteria, searcher, tab == 0);
     TDBQuery& rows = page.tbSearchResults;
-    QString failure;
     try {
         rows.Close();
         rows.SetSql(FLastStatement);
         rows.Open();
     } catch (const TDBError& error) {
-        failure = error.Message();
-    }
-    if (!failure.isNull()) {
-        ReportFailure(page, failure);
+        ReportFailure(page, error.Message());
         return false;
     }
     page.ResultCount = rows.RecordCount();

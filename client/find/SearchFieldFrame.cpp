@@ -128,13 +128,10 @@ void TSearchFieldFrame::FillLookup(QComboBox& box, const QString& table, const Q
 {
     TDBQuery lookup(tbFindFields.Connection());
     lookup.SetSql({u"select %1 as keyfield,%2 as displayfield from %3"_s.arg(key, display, table)});
-    QString failure;
     try {
         lookup.Open();
     } catch (const TDBError& error) {
-        failure = error.Message();
-    }
-    if (!failure.isNull()) {
+        const QString failure = error.Message();
         FPrompts.Error(u"The list of \"%1\" in the search \"%2\" could not be read: %3"_s.arg(
             FindLabel[box.objectName().right(1).toInt() - 1]->text(), Description, failure));
         return;

@@ -447,12 +447,22 @@ void TestFindForm::brokenDefinitionNamed()
          "'CustomerName,Nickname', 'CustomerID', 'CustomerName', -1)"_s);
     Exec(u"insert into SysFindField (FindIndex, FieldOrder, FieldTitle, FieldName) values "
          "(4, 1, 'Name', 'CustName')"_s);
+    Exec(u"insert into SysFindField (FindIndex, FieldOrder, FieldTitle, FieldName, LookupTable, "
+         "LookupKeyField, LookupDisplayField) values (4, 2, 'Firm', 'CustomerID', 'Customer', "
+         "'CustomerID', 'Nope')"_s);
     QVERIFY(LogOn(u"dispatcher"_s));
+    // The list that cannot be read is reported as the dialog is made, its entry left free.
+    Prompts().Expect(TPromptKind::Error);
     Find([&](TFindForm& form) {
+        form.SearchPageControl->setCurrentIndex(3);
+        [&] {
+            QVERIFY(Prompts().Shown().constFirst().Text.startsWith(
+                u"The list of \"Firm\" in the search \"Broken\" could not be read: "_s));
+            QCOMPARE(form.CurrentPage()->FindField[1]->count(), 0);
+        }();
         Prompts().Expect(TPromptKind::Error,
                          u"The search definition \"Broken\" names columns that the table "
                          "Customer does not have: Nickname, CustName."_s);
-        form.SearchPageControl->setCurrentIndex(3);
         form.CurrentPage()->FindField[0]->setEditText(u"a"_s);
         form.FindBtn->click();
         [&] {
