@@ -42,7 +42,8 @@ QStringList TSettings::Exchange(QSettings* store, TSettingsSection::TMode mode)
     return ExchangeGroup(store, mode, FDatabaseSettings) +
            ExchangeGroup(store, mode, FFilterSettings) +
            ExchangeGroup(store, mode, FDispatchSettings) +
-           ExchangeGroup(store, mode, FAccountingSettings);
+           ExchangeGroup(store, mode, FAccountingSettings) +
+           ExchangeGroup(store, mode, FFindSettings);
 }
 
 void TSettings::CheckStore(const QSettings& store, const QString& doing) const

@@ -4,6 +4,7 @@
 #include "client/framework/DatabaseSettings.h"
 #include "client/framework/DispatchSettings.h"
 #include "client/framework/FilterSettings.h"
+#include "client/framework/FindSettings.h"
 #include "client/framework/SettingsSection.h"
 
 #include <QString>
@@ -42,6 +43,8 @@ public:
     const TDispatchSettings& DispatchSettings() const { return FDispatchSettings; }
     TAccountingSettings& AccountingSettings() { return FAccountingSettings; }
     const TAccountingSettings& AccountingSettings() const { return FAccountingSettings; }
+    TFindSettings& FindSettings() { return FFindSettings; }
+    const TFindSettings& FindSettings() const { return FFindSettings; }
 
 private:
     // Runs every group's key list against the store; returns the keys in order.
@@ -52,6 +55,7 @@ private:
     QString FStorePath;
     TDatabaseSettings FDatabaseSettings;
     TFilterSettings FFilterSettings;
+    TFindSettings FFindSettings;
     TDispatchSettings FDispatchSettings;
     TAccountingSettings FAccountingSettings;
 };

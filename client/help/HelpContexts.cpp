@@ -16,6 +16,7 @@ const QList<THelpContext>& HelpContexts()
         {u"TCheckUpdateForm"_s, 14, u"about-and-updates.html"_s},
         {u"TUpdateInfoViewer"_s, 15, u"about-and-updates.html"_s},
         {u"TSearchResultForm"_s, 16, u"search-results.html"_s},
+        {u"TFindForm"_s, 17, u"find.html"_s},
         {u"TCallLoggingFrame"_s, 20, u"call-logging.html"_s},
         {u"TZoneSelectForm"_s, 21, u"zone-selection.html"_s},
         {u"TItemEditForm"_s, 22, u"edit-items.html"_s},

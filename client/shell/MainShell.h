@@ -21,6 +21,7 @@ class QToolButton;
 class TButtonBar;
 class TCheckUpdateForm;
 class TConnectingForm;
+class TFindForm;
 class TStatusPanel;
 
 // The main window: hosts every work screen as a child window, drives the connect-and-logon
@@ -114,6 +115,8 @@ public:
     void CheckForUpdate(bool silent);
     // Null until the first update check.
     TCheckUpdateForm* UpdateWindow() const { return FUpdateWindow; }
+    // Null until Find is first used.
+    TFindForm* FindForm() const { return FFindForm; }
     // Help Topics: the guide at the page of the active window's help context number.
     void HelpTopics();
     // The window whose help the menu's F1 shows: a modal dialog, else the active work screen,
@@ -189,6 +192,8 @@ private:
     QPointer<TConnectingForm> FConnectingForm;
     // A child of the window: destroyed with it.
     TCheckUpdateForm* FUpdateWindow = nullptr;
+    // A child of the window, kept with its entries and results until the program ends.
+    TFindForm* FFindForm = nullptr;
     QString FConnectionName;
     QString FPortText;
     QString FDefaultCustomerID;

@@ -7,6 +7,7 @@
 #include "client/data/MainData.h"
 #include "client/data/ShownFailure.h"
 #include "client/dispatch/DispatchingFrame.h"
+#include "client/find/FindForm.h"
 #include "client/framework/BaseFrame.h"
 #include "client/framework/GenericMDIChildForm.h"
 #include "client/invoicing/InvoiceFrame.h"
@@ -26,6 +27,7 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -194,7 +196,27 @@ void TMainShell::ShowFoundJobs(const QStringList& keys, bool archived)
 
 void TMainShell::RunFind()
 {
-    // The find dialog comes in a later version.
+    if (!FFindForm) {
+        FFindForm = new TFindForm(*this, this);
+        FFindForm->LoadSearchDefinitions();
+    }
+    if (FPrompts.ShowModal(*FFindForm) != QDialog::Accepted)
+        return;
+    const QStringList keys = FFindForm->SelectedKeys();
+    if (keys.isEmpty())
+        return;
+    // The first tab finds jobs, the second customers; other tabs lead nowhere.
+    switch (FFindForm->SearchPageControl->currentIndex()) {
+    case 0:
+        ShowFoundJobs(keys, FFindForm->SelectedArchived());
+        break;
+    case 1:
+        if (TGenericMDIChildForm* child = OpenWorkScreen(TCustomerFrame::staticMetaObject))
+            child->Frame().ShowEntry(keys);
+        break;
+    default:
+        break;
+    }
 }
 
 void TMainShell::NewCommand()

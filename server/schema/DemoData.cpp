@@ -396,6 +396,10 @@ void WriteFindDefinitions(TDatabase& db)
                      TValue::Text(u"CustomerName,ContactName,Phone,StreetArea"_s),
                      TValue::Text(u"CustomerID"_s), TValue::Text(u"CustomerName"_s),
                      TValue::Bool(true)});
+    definitions.Add({TValue::Int(3), TValue::Text(u"Drivers"_s), TValue::Text(u"Driver"_s),
+                     TValue::Text(u"DriverID,FirstName,LastName,Mobile"_s),
+                     TValue::Text(u"DriverID"_s), TValue::Text(u"LastName,FirstName"_s),
+                     TValue::Bool(true)});
 
     struct TField {
         int FindIndex;
@@ -417,6 +421,9 @@ void WriteFindDefinitions(TDatabase& db)
         {2, u"Contact"_s, u"ContactName"_s, {}, {}, {}},
         {2, u"Phone"_s, u"Phone"_s, {}, {}, {}},
         {2, u"Area"_s, u"StreetArea"_s, u"Area"_s, u"Area"_s, u"Area"_s},
+        {3, u"Last Name"_s, u"LastName"_s, {}, {}, {}},
+        {3, u"First Name"_s, u"FirstName"_s, {}, {}, {}},
+        {3, u"Driver ID"_s, u"DriverID"_s, {}, {}, {}},
     };
     TInserter insert(db, u"SysFindField"_s,
                      {u"FindIndex"_s, u"FieldOrder"_s, u"FieldTitle"_s, u"FieldName"_s,

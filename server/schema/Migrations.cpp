@@ -31,6 +31,18 @@ const QList<TMigrationStep>& Steps()
                            " FilterStructure MEMO TEXT,"
                            " Modified DATETIME)"_s);
          }},
+        // Prefix searches of the find dialog (like 'abc%') on customer, reference and
+        // address; the columns compare without regard to case, and so do these indexes.
+        {3,
+         [](TDatabase& db) {
+             for (const QString& table : {u"DispatchesToday"_s, u"DispatchesOld"_s})
+                 db.ExecScript(u"CREATE INDEX IF NOT EXISTS %1CustomerRef ON %1 (CustomerRef);"
+                               " CREATE INDEX IF NOT EXISTS %1OriginAddress ON %1 (OriginAddress);"
+                               " CREATE INDEX IF NOT EXISTS %1DestinationAddress ON %1"
+                               " (DestinationAddress);"_s.arg(table));
+             db.ExecScript(u"CREATE INDEX IF NOT EXISTS CustomerCustomerName ON Customer"
+                           " (CustomerName);"_s);
+         }},
     };
     return steps;
 }

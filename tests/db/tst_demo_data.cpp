@@ -70,6 +70,8 @@ private slots:
     void findDefinitions_data();
     void findDefinitions();
     void findFields();
+    void prefixSearchesUseAnIndex_data();
+    void prefixSearchesUseAnIndex();
     void userPasswords_data();
     void userPasswords();
     void rights_data();
@@ -245,7 +247,7 @@ void TDemoDataTest::counts_data()
          "CustomerID, FromDate having count(*)>1)"_s);
 
     // Search definitions, security, reports
-    row("find definitions", u"select count(*) from SysFindDefinition"_s, 2, 2);
+    row("find definitions", u"select count(*) from SysFindDefinition"_s, 3, 3);
     row("groups", u"select count(*) from SysGroupList"_s, 5, any);
     none("group without all 14 rights",
          u"select count(*) from SysGroupList g where (select count(*) from SysPermission p "
@@ -344,6 +346,13 @@ void TDemoDataTest::findDefinitions_data()
                                                    u"CustomerID"_s,
                                                    u"CustomerName"_s,
                                                    u"-1"_s};
+    QTest::newRow("drivers") << 3
+                             << QStringList{u"Drivers"_s,
+                                            u"Driver"_s,
+                                            u"DriverID,FirstName,LastName,Mobile"_s,
+                                            u"DriverID"_s,
+                                            u"LastName,FirstName"_s,
+                                            u"-1"_s};
 }
 
 void TDemoDataTest::findDefinitions()
@@ -378,6 +387,33 @@ void TDemoDataTest::findFields()
     QCOMPARE(Count(FDb, u"select count(*) from SysFindField where FieldName='DriverID' and "
                         "LookupTable='Driver' and LookupKeyField='DriverID'"_s),
              qint64(1));
+}
+
+void TDemoDataTest::prefixSearchesUseAnIndex_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    for (const QString& table : {u"DispatchesToday"_s, u"DispatchesOld"_s})
+        for (const QString& column :
+             {u"CustomerID"_s, u"CustomerRef"_s, u"OriginAddress"_s, u"DestinationAddress"_s})
+            QTest::addRow("%s.%s", qPrintable(table), qPrintable(column)) << table << column;
+    QTest::newRow("Customer.CustomerName") << u"Customer"_s << u"CustomerName"_s;
+}
+
+// The find dialog's prefix searches, with and without an escaped wildcard, read an index
+// range instead of the whole table.
+void TDemoDataTest::prefixSearchesUseAnIndex()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    for (const QString& pattern : {u"'ab%'"_s, u"'a\\_b%' escape '\\'"_s}) {
+        TStatement plan(FDb, u"explain query plan select * from %1 where %2 like %3"_s.arg(
+                                 table, column, pattern));
+        QString details;
+        while (plan.Step())
+            details += plan.Text(3) + u'\n';
+        QVERIFY2(details.contains(u"USING INDEX"_s), qPrintable(details));
+    }
 }
 
 void TDemoDataTest::userPasswords_data()

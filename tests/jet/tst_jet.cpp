@@ -148,6 +148,17 @@ void TJetTranslatorTest::values_data()
     Row("not equal", u"select count(*) from DispatchesToday where DriverID <> ''"_s, 4);
     Row("like with %", u"select CustomerName from Customer where CustomerName like 'o''b%'"_s,
         u"O'Brien & Sons"_s);
+    // The find dialog's escaped wildcards: '_' and '%' typed by the user are text.
+    Row("like with an escaped underscore",
+        u"select count(*) from Customer where CustomerName like 'o\\_b%' escape '\\'"_s, 0);
+    Row("like with an unescaped underscore",
+        u"select count(*) from Customer where CustomerName like 'o_b%'"_s, 1);
+    Row("like with an escaped percent sign",
+        u"select count(*) from Customer where CustomerName like '%\\%%' escape '\\'"_s, 0);
+    Row("escape clause beside another like",
+        u"select CustomerID from Customer where CustomerName like 'Acme\\_%' escape '\\' or "
+        "CustomerName like 'Acme %' escape '\\'"_s,
+        u"ACME"_s);
     Row("union ordered by a qualified column",
         u"select CustomerID from Customer union select CustomerID from DispatchesOld order by Customer.CustomerID desc"_s,
         u"OLD"_s);

@@ -66,6 +66,7 @@ void AssignNonDefaults(TSettings& settings)
     settings.FilterSettings() = {false, true, true, false};
     settings.DispatchSettings() = {0x00FF00, 0x123456, 65, 120, false, 5000};
     settings.AccountingSettings() = {u"47000"_s, u"/home/carol/export"_s};
+    settings.FindSettings().MaxResults = 200;
 }
 
 } // namespace
@@ -141,6 +142,7 @@ void TestSettings::freshStoreGivesDefaults()
     QCOMPARE(dispatch.AutoRefresh, true);
     QCOMPARE(dispatch.Frequency, 20000);
     QCOMPARE(settings.AccountingSettings().AccountCode, u"48001"_s);
+    QCOMPARE(settings.FindSettings().MaxResults, 500);
     QCOMPARE(settings.AccountingSettings().ExportDirectory, QString());
     QVERIFY(!QFile::exists(settings.StorePath()));
 }
@@ -172,7 +174,10 @@ void TestSettings::writesEveryKeyInOrder()
                                     "\n"
                                     "[Accounting]\n"
                                     "AccountCode=47000\n"
-                                    "ExportDirectory=/home/carol/export\n"_s);
+                                    "ExportDirectory=/home/carol/export\n"
+                                    "\n"
+                                    "[Find]\n"
+                                    "MaxResults=200\n"_s);
 }
 
 void TestSettings::writeCreatesPathAndSections()
@@ -183,8 +188,8 @@ void TestSettings::writeCreatesPathAndSections()
     settings.Write();
 
     QSettings store(path, SettingsFormat());
-    QCOMPARE(store.childGroups(),
-             (QStringList{u"Accounting"_s, u"Database Settings"_s, u"Dispatch"_s, u"Filter"_s}));
+    QCOMPARE(store.childGroups(), (QStringList{u"Accounting"_s, u"Database Settings"_s,
+                                               u"Dispatch"_s, u"Filter"_s, u"Find"_s}));
     QStringList keys = store.allKeys();
     QStringList expected = TSettings::KeyOrder();
     keys.sort();
@@ -221,6 +226,7 @@ void TestSettings::roundTrip()
     QCOMPARE(dispatch.Frequency, 5000);
     QCOMPARE(read.AccountingSettings().AccountCode, u"47000"_s);
     QCOMPARE(read.AccountingSettings().ExportDirectory, u"/home/carol/export"_s);
+    QCOMPARE(read.FindSettings().MaxResults, 200);
 }
 
 // What a stored text reads as, seen through what Write puts back.
@@ -243,6 +249,8 @@ void TestSettings::storedText_data()
     QTest::newRow("popup value -1") << u"Filter/PopupValue"_s << u"-1"_s << u"1"_s;
     QTest::newRow("popup value not a number") << u"Filter/PopupValue"_s << u"true"_s << u"0"_s;
     QTest::newRow("frequency") << u"Dispatch/Frequency"_s << u"5000"_s << u"5000"_s;
+    QTest::newRow("find rows 0") << u"Find/MaxResults"_s << u"0"_s << u"500"_s;
+    QTest::newRow("find rows 50") << u"Find/MaxResults"_s << u"50"_s << u"50"_s;
     QTest::newRow("frequency not a number") << u"Dispatch/Frequency"_s << u"5s"_s << u"20000"_s;
     QTest::newRow("colour") << u"Dispatch/OverDueColour"_s << u"65280"_s << u"65280"_s;
     QTest::newRow("port text kept") << u"Database Settings/Port"_s << u"abc"_s << u"abc"_s;
@@ -359,8 +367,8 @@ void TestSettings::otherSectionsKept()
     settings.Write();
 
     const QString text = FileText(StorePath());
-    QVERIFY(text.endsWith(u"ExportDirectory=\n\n[DispatchGrids/Pending]\nLayout=abc\n\n"
-                          "[Main]\nLeft=10\n"_s));
+    QVERIFY(text.endsWith(u"ExportDirectory=\n\n[Find]\nMaxResults=500\n\n"
+                          "[DispatchGrids/Pending]\nLayout=abc\n\n[Main]\nLeft=10\n"_s));
     QCOMPARE(StoredValue(StorePath(), u"Main/Left"_s), QVariant(u"10"_s));
     QCOMPARE(StoredValue(StorePath(), u"DispatchGrids/Pending/Layout"_s), QVariant(u"abc"_s));
 }
