@@ -76,8 +76,8 @@ QString HelpText(const THelpPage& page)
 
 QString ManPage(const THelpPage& page)
 {
-    QString out = u".TH %1 1 \"\" \"%2\" \"User Commands\"\n"_s.arg(
-        page.Program.toUpper(), Roff(page.Version));
+    QString out = u".TH %1 1 \"\" \"%2\" \"User Commands\"\n"_s.arg(page.Program.toUpper(),
+                                                                    Roff(page.Version));
     out += u".SH NAME\n"_s + Roff(page.Program) + u" \\- "_s + Roff(page.Summary) + u'\n';
     out += u".SH SYNOPSIS\n"_s;
     for (const QString& line : page.Synopsis)

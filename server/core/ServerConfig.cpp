@@ -73,8 +73,7 @@ const QStringList SettingNames = {
 
 // The settings that take a value, named alike on the command line (--name VALUE) and in the
 // configuration file (name = VALUE).
-bool ApplySetting(const QString& name, const QString& value, TServerConfig* config,
-                  QString* error)
+bool ApplySetting(const QString& name, const QString& value, TServerConfig* config, QString* error)
 {
     if (name == u"listen") {
         if (ParseListen(value, config))
@@ -140,8 +139,8 @@ bool ReadConfigFile(const QString& fileName, TServerConfig* config, QString* err
         QString problem;
         if (equals <= 0)
             problem = u"wants name = value"_s;
-        else if (ApplySetting(text.left(equals).trimmed(), text.mid(equals + 1).trimmed(),
-                              config, &problem))
+        else if (ApplySetting(text.left(equals).trimmed(), text.mid(equals + 1).trimmed(), config,
+                              &problem))
             continue;
         *error = u"%1, line %2: %3"_s.arg(fileName).arg(number).arg(problem);
         return false;
@@ -179,13 +178,11 @@ THelpPage ServerHelp()
          "and end. Needs the admin password; refuses a FILE that exists."_s},
         {u"--demo"_s, {}, u"Fill an empty database with the demo office, for trying Kivo out."_s},
         {u"--admin-password"_s, u"PW"_s, u"The password of Admin in a new database."_s},
-        {u"--admin-password-file"_s, u"FILE"_s,
-         u"The same, read from the first line of FILE."_s},
+        {u"--admin-password-file"_s, u"FILE"_s, u"The same, read from the first line of FILE."_s},
         {u"--restart-password"_s, u"PW"_s,
          u"The text a client must send to restart the server; without it every restart is "
          "refused."_s},
-        {u"--restart-password-file"_s, u"FILE"_s,
-         u"The same, read from the first line of FILE."_s},
+        {u"--restart-password-file"_s, u"FILE"_s, u"The same, read from the first line of FILE."_s},
         {u"--demo-password"_s, u"PW"_s, u"The password of the demo users other than Admin."_s},
         {u"--auto-dispatch-interval"_s, u"MS"_s,
          u"How often automatic dispatching runs while switched on (default 5000)."_s},

@@ -155,8 +155,8 @@ void TestServerConfig::badSettings_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("message"); // %1: the configuration file
-    QTest::newRow("bad address")
-        << u"listen = nowhere"_s << u"%1, line 2: listen wants HOST:PORT, not nowhere"_s;
+    QTest::newRow("bad address") << u"listen = nowhere"_s
+                                 << u"%1, line 2: listen wants HOST:PORT, not nowhere"_s;
     QTest::newRow("unknown name") << u"colour = blue"_s << u"%1, line 2: Unknown setting colour"_s;
     QTest::newRow("no equals sign") << u"listen"_s << u"%1, line 2: wants name = value"_s;
     QTest::newRow("password file missing")
@@ -189,8 +189,8 @@ void TestServerConfig::initDatabaseThenServe()
     auto env = QProcessEnvironment::systemEnvironment();
     env.remove(u"KIVO_ADMIN_PASSWORD"_s);
     QString output;
-    QCOMPARE(RunServer({u"--config"_s, Path(u"kivo-server.conf"_s), u"--init-database"_s,
-                        database, u"--admin-password-file"_s, passwordFile},
+    QCOMPARE(RunServer({u"--config"_s, Path(u"kivo-server.conf"_s), u"--init-database"_s, database,
+                        u"--admin-password-file"_s, passwordFile},
                        &output, env),
              0);
     QVERIFY(QFile::exists(database));
@@ -256,7 +256,7 @@ void TestServerConfig::initDatabaseRefusals()
         env.insert(u"KIVO_ADMIN_PASSWORD"_s, u"pw"_s);
     QString output;
     QCOMPARE(RunServer({u"--init-database"_s, database}, &output, env), exitCode);
-    QCOMPARE(output.trimmed(), message.arg(database));
+    QCOMPARE(output.trimmed(), message.contains(u"%1"_s) ? message.arg(database) : message);
     if (exists) {
         QFile file(database);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -278,9 +278,9 @@ void TestServerConfig::helpAndManualAgree()
                  qPrintable(option.Names));
     }
     // Every setting the parser takes is described.
-    for (const QString& option : {u"--config"_s, u"--init-database"_s,
-                                  u"--admin-password-file"_s, u"--restart-password-file"_s,
-                                  u"--tls-certificate"_s, u"--tls-key"_s, u"--man"_s})
+    for (const QString& option :
+         {u"--config"_s, u"--init-database"_s, u"--admin-password-file"_s,
+          u"--restart-password-file"_s, u"--tls-certificate"_s, u"--tls-key"_s, u"--man"_s})
         QVERIFY2(help.contains(option), qPrintable(option));
     QString output;
     QCOMPARE(RunServer({u"--man"_s}, &output), 0);

@@ -336,8 +336,8 @@ void TestMainShell::systemListJoinsTheUsersOwn()
     };
     QVERIFY(write(FFolder->filePath(u"connection.dat"_s),
                   u"Mine,127.0.0.1,%1\n"_s.arg(FServer->Port()).toUtf8()));
-    QVERIFY(write(system.filePath(u"connection.dat"_s),
-                  "Office,127.0.0.1,9000\nMine,10.255.0.1,1\n"));
+    QVERIFY(
+        write(system.filePath(u"connection.dat"_s), "Office,127.0.0.1,9000\nMine,10.255.0.1,1\n"));
     TScriptedPrompts prompts;
     TMainData data(prompts);
     const TMainShell::TPlaces places{PreparedPlaces(*FFolder, {}).SettingsFile,
