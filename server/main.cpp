@@ -6,11 +6,14 @@
 #include "server/modules/Modules.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 int SignalPipe[2];
@@ -50,18 +53,37 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("kivo-server"));
     TServerConfig config;
     QString error;
-    bool help = false;
+    TServerHelp help = TServerHelp::None;
     if (!ParseServerArguments(app.arguments().mid(1), &config, &error, &help)) {
-        Print(stderr, error + u'\n' + ServerUsage());
+        Print(stderr, error + u"\nkivo-server --help lists the options.\n"_s);
         return 2;
     }
-    if (help) {
-        Print(stdout, ServerUsage());
+    if (help != TServerHelp::None) {
+        Print(stdout, help == TServerHelp::Man ? ManPage(ServerHelp()) : ServerUsage());
         return 0;
     }
+    if (config.InitDatabase) {
+        // A package's first start: never a random password nobody sees, never an old file.
+        if (QFileInfo::exists(config.DatabaseFile)) {
+            Print(stderr, u"%1 exists already; --init-database makes a new database only\n"_s.arg(
+                              config.DatabaseFile));
+            return 1;
+        }
+        if (config.AdminPassword.isEmpty()) {
+            Print(stderr, u"--init-database needs the password of Admin (--admin-password-file "
+                          "or KIVO_ADMIN_PASSWORD)\n"_s);
+            return 2;
+        }
+    }
+    if (!config.TlsCertificate.isEmpty() || !config.TlsKey.isEmpty())
+        Print(stderr, u"The TLS settings are reserved: this version serves plain TCP only\n"_s);
     TServer server(config);
     RegisterModules(server);
     try {
+        if (config.InitDatabase) {
+            server.PrepareDatabase();
+            return 0;
+        }
         server.Start();
     } catch (const TDbError& failure) {
         Print(stderr, failure.Message() + u'\n');

@@ -42,6 +42,16 @@ void TAstaSecurity::LoadConnections(const QString& fileName)
     FConnectionFileFound = FConnections.LoadFromFile(fileName);
 }
 
+void TAstaSecurity::LoadConnections(const QStringList& fileNames)
+{
+    FConnections.Clear();
+    FConnectionFileFound = false;
+    for (const QString& fileName : fileNames) {
+        if (FConnections.AppendFromFile(fileName))
+            FConnectionFileFound = true;
+    }
+}
+
 void TAstaSecurity::ApplyConnection(TDBConnection& connection)
 {
     if (const TConnection* entry = FConnections.Find(Connection())) {

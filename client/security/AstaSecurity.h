@@ -36,6 +36,9 @@ public:
 
     // Reads the connection list; a missing file leaves it empty.
     void LoadConnections(const QString& fileName);
+    // One list of the entries of every file that exists, in the files' order (the user's own
+    // before the system's, so a name of the user's wins); found when any exists.
+    void LoadConnections(const QStringList& fileNames);
     bool ConnectionFileFound() const { return FConnectionFileFound; }
     TConnectionList& Connections() { return FConnections; }
     // Sets host and port from the first entry named exactly as Connection(); without one the

@@ -11,6 +11,11 @@ using namespace Qt::Literals::StringLiterals;
 bool TConnectionList::LoadFromFile(const QString& fileName)
 {
     Clear();
+    return AppendFromFile(fileName);
+}
+
+bool TConnectionList::AppendFromFile(const QString& fileName)
+{
     QFile file(fileName);
     if (!file.exists())
         return false;

@@ -11,6 +11,8 @@ public:
     // Replaces the list with the lines of the file. False, with the list left empty, when
     // the file does not exist; throws std::runtime_error when it exists but cannot be read.
     bool LoadFromFile(const QString& fileName);
+    // The same without emptying the list first: the file's entries follow those there are.
+    bool AppendFromFile(const QString& fileName);
     // Appends the entry of one line "Name,Host,Port,Reserved", cut at commas with nothing
     // trimmed; a line without a comma adds nothing, a missing field is empty, and an empty
     // or non-numeric port is DefaultPort.

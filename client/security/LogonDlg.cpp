@@ -118,16 +118,20 @@ void TLogonForm::BuildControls()
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TLogonForm::SetConnectionNames(const QStringList& names, const QString& connection)
+void TLogonForm::SetConnectionNames(const QStringList& names, const QString& connection,
+                                    bool keepUnlisted)
 {
     Database->clear();
     Database->addItems(names);
-    if (names.isEmpty()) {
-        Database->setEditText(QString());
-        return;
-    }
     const int match = Database->findText(connection, Qt::MatchFixedString);
-    Database->setCurrentIndex(match >= 0 ? match : 0);
+    if (match >= 0)
+        Database->setCurrentIndex(match);
+    else if (keepUnlisted)
+        Database->setEditText(connection);
+    else if (names.isEmpty())
+        Database->setEditText(QString());
+    else
+        Database->setCurrentIndex(0);
 }
 
 void TLogonForm::ApplyTitles(const QString& userNameTitle, const QString& passwordTitle,

@@ -36,8 +36,10 @@ public:
     QPushButton* const CancelBtn;
 
     // Fills the connection box with the names and selects the one equal to `connection`
-    // without regard to case, else the first; with no names the box stays empty.
-    void SetConnectionNames(const QStringList& names, const QString& connection);
+    // without regard to case, else the first; with no names the box stays empty. With
+    // keepUnlisted a connection that is no name fills the box as typed text instead.
+    void SetConnectionNames(const QStringList& names, const QString& connection,
+                            bool keepUnlisted = false);
     // Each title that is not empty replaces its label's caption.
     void ApplyTitles(const QString& userNameTitle, const QString& passwordTitle,
                      const QString& connectionTitle);

@@ -12,7 +12,7 @@ void FillLogonForm(TLogonForm& form, TSecurity& security)
 {
     QStringList names;
     security.GetConnectionNames(names);
-    form.SetConnectionNames(names, security.Connection());
+    form.SetConnectionNames(names, security.Connection(), security.ConnectionGiven());
     form.edUserName->setText(security.Username());
     form.edPassword->setText(security.Password());
     form.ApplyTitles(security.UserNameTitle(), security.PasswordTitle(),

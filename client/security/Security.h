@@ -34,6 +34,10 @@ public:
     // A name from the connection list, or a host name and port joined by a colon.
     QString Connection() const { return FConnection; }
     void SetConnection(const QString& connection) { FConnection = connection; }
+    // Set when the connection was given on the command line: the logon's box then starts
+    // with it even when it is no name of the connection list.
+    bool ConnectionGiven() const { return FConnectionGiven; }
+    void SetConnectionGiven(bool given) { FConnectionGiven = given; }
     // The administrators' group.
     QString AdminAccount() const { return FAdminAccount; }
     void SetAdminAccount(const QString& group) { FAdminAccount = group; }
@@ -132,6 +136,7 @@ private:
     QString FUsername;
     QString FPassword;
     QString FConnection = QStringLiteral("LocalHost");
+    bool FConnectionGiven = false;
     QString FAdminAccount = QStringLiteral("Admin");
     QString FLogonFailureMessage = QStringLiteral(
         "You have entered an incorrect password 3 times. This application will now close.");

@@ -39,18 +39,16 @@ TMainShell::TPlaces TMainShell::DefaultPlaces()
 {
     const QString settingsFile = TSettings::DefaultStorePath();
     return {settingsFile,
-            {QCoreApplication::applicationDirPath(), QFileInfo(settingsFile).absolutePath()}};
+            {QCoreApplication::applicationDirPath(), QFileInfo(settingsFile).absolutePath(),
+             QStringLiteral(KIVO_SYSTEM_CONFIG_DIR)}};
 }
 
-QString TMainShell::ConnectionFile(const QStringList& folders)
+QStringList TMainShell::ConnectionFiles(const QStringList& folders)
 {
-    for (const QString& folder : folders) {
-        const QString file = QDir(folder).filePath(ConnectionFileName);
-        if (QFileInfo::exists(file))
-            return file;
-    }
-    return folders.isEmpty() ? ConnectionFileName
-                             : QDir(folders.first()).filePath(ConnectionFileName);
+    QStringList files;
+    for (const QString& folder : folders)
+        files.append(QDir(folder).filePath(ConnectionFileName));
+    return files;
 }
 
 QString TMainShell::StatusTextFor(const QString& connectionName, const QString& userName)
@@ -138,7 +136,7 @@ void TMainShell::FormCreate()
     const TDatabaseSettings& database = FSettings.DatabaseSettings();
     FConnectionName = database.Connection;
     FPortText = database.Port;
-    FLogonDialog.LoadConnections(ConnectionFile(FPlaces.ConnectionFolders));
+    FLogonDialog.LoadConnections(ConnectionFiles(FPlaces.ConnectionFolders));
     FLogonDialog.SetUsername(database.UserName);
     FLogonDialog.SetConnection(database.Connection);
     // Dates read and shown day first (dd/MM/yyyy) throughout the program.
@@ -154,6 +152,7 @@ void TMainShell::PresetLogon(const QString& connection, const QString& userName)
         database.Connection = connection;
         FConnectionName = connection;
         FLogonDialog.SetConnection(connection);
+        FLogonDialog.SetConnectionGiven(true);
     }
     if (!userName.isEmpty()) {
         database.UserName = userName;

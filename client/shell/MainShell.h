@@ -34,15 +34,15 @@ public:
     // Where the window keeps its settings and finds the connection list.
     struct TPlaces {
         QString SettingsFile;
-        // Searched in order for connection.dat; the first that holds one is used.
+        // The connection.dat of each that holds one, joined in this order.
         QStringList ConnectionFolders;
     };
 
-    // The settings in the user's configuration folder; connection.dat beside the program,
-    // else in the same configuration folder.
+    // The settings in the user's configuration folder; connection.dat beside the program, in
+    // the same configuration folder and in the system's (/etc/kivo when installed).
     static TPlaces DefaultPlaces();
-    // connection.dat in the first folder that has one; the first folder's when none has.
-    static QString ConnectionFile(const QStringList& folders);
+    // connection.dat of each folder, in order.
+    static QStringList ConnectionFiles(const QStringList& folders);
 
     static QString StatusTextFor(const QString& connectionName, const QString& userName);
     static QString NoResultsMessage();

@@ -29,7 +29,10 @@ bool TMainShell::ConnectAndLogon()
     connection.Deactivate();
     connection.SetUserName(FLogonDialog.Username());
     connection.SetPassword(FLogonDialog.Password());
-    if (FLogonDialog.ConnectionFileFound()) {
+    // A connection that is no name of the list (one given on the command line, or typed) is
+    // read as HOST:PORT, as without a list, rather than leaving the address as it was.
+    if (FLogonDialog.ConnectionFileFound() &&
+        FLogonDialog.Connections().Find(FLogonDialog.Connection())) {
         FLogonDialog.ApplyConnection(connection);
         FConnectionName = FLogonDialog.Connection();
     } else {

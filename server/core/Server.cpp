@@ -47,7 +47,7 @@ void TServer::OpenDatabase()
     CustomerVisibility::Install(FDb);
 }
 
-void TServer::Start()
+void TServer::PrepareDatabase()
 {
     OpenDatabase();
     if (Schema::HasNoUsers(FDb)) {
@@ -70,6 +70,11 @@ void TServer::Start()
             ServerLog::Info(u"Demo data written to %1"_s.arg(FConfig.DatabaseFile));
         }
     }
+}
+
+void TServer::Start()
+{
+    PrepareDatabase();
     if (!FListener->listen(FConfig.ListenAddress, FConfig.Port))
         throw TDbError(u"Cannot listen on %1:%2: %3"_s.arg(FConfig.ListenAddress.toString())
                            .arg(FConfig.Port)

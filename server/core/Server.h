@@ -20,7 +20,9 @@ public:
     ~TServer() override;
 
     // Opens the database (creating the schema, the administrator and, with Demo, the demo
-    // data when new) and starts listening. Throws TDbError with the reason.
+    // data when new). Throws TDbError with the reason.
+    void PrepareDatabase();
+    // PrepareDatabase, then starts listening.
     void Start();
     quint16 Port() const;
     // The administrator password made for a new database when none was given; else empty.

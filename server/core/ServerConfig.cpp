@@ -1,6 +1,8 @@
 #include "server/core/ServerConfig.h"
 
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,37 +38,209 @@ bool ParseTimeLimit(const QString& text, TServerConfig* config)
     config->StatementTimeLimitSeconds = seconds;
     return true;
 }
+
+// A secret kept in a file of its own: its first line, without the line end.
+bool ReadSecretFile(const QString& fileName, QString* secret, QString* error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = u"Cannot read %1: %2"_s.arg(fileName, file.errorString());
+        return false;
+    }
+    QTextStream stream(&file);
+    *secret = stream.readLine();
+    if (secret->isEmpty()) {
+        *error = u"%1 holds no password on its first line"_s.arg(fileName);
+        return false;
+    }
+    return true;
+}
+
+const QStringList SettingNames = {
+    u"listen"_s,
+    u"database"_s,
+    u"admin-password"_s,
+    u"admin-password-file"_s,
+    u"restart-password"_s,
+    u"restart-password-file"_s,
+    u"demo-password"_s,
+    u"auto-dispatch-interval"_s,
+    u"statement-time-limit"_s,
+    u"logon-delays"_s,
+    u"tls-certificate"_s,
+    u"tls-key"_s,
+};
+
+// The settings that take a value, named alike on the command line (--name VALUE) and in the
+// configuration file (name = VALUE).
+bool ApplySetting(const QString& name, const QString& value, TServerConfig* config, QString* error)
+{
+    if (name == u"listen") {
+        if (ParseListen(value, config))
+            return true;
+        *error = u"listen wants HOST:PORT, not %1"_s.arg(value);
+    } else if (name == u"database") {
+        config->DatabaseFile = value;
+        return true;
+    } else if (name == u"admin-password") {
+        config->AdminPassword = value;
+        return true;
+    } else if (name == u"admin-password-file") {
+        return ReadSecretFile(value, &config->AdminPassword, error);
+    } else if (name == u"restart-password") {
+        config->RestartPassword = value;
+        return true;
+    } else if (name == u"restart-password-file") {
+        return ReadSecretFile(value, &config->RestartPassword, error);
+    } else if (name == u"demo-password") {
+        config->DemoPassword = value;
+        return true;
+    } else if (name == u"auto-dispatch-interval") {
+        bool ok = false;
+        config->AutoDispatchIntervalMs = value.toInt(&ok);
+        if (ok && config->AutoDispatchIntervalMs >= 100)
+            return true;
+        *error = u"auto-dispatch-interval wants milliseconds (100 or more)"_s;
+    } else if (name == u"statement-time-limit") {
+        if (ParseTimeLimit(value, config))
+            return true;
+        *error = u"statement-time-limit wants whole seconds (1 or more)"_s;
+    } else if (name == u"logon-delays") {
+        if (TLogonThrottle::ParseSchedule(value, &config->LogonDelaysMs))
+            return true;
+        *error = u"logon-delays wants seconds separated by commas, as 0,0,1,2,4"_s;
+    } else if (name == u"tls-certificate") {
+        config->TlsCertificate = value;
+        return true;
+    } else if (name == u"tls-key") {
+        config->TlsKey = value;
+        return true;
+    } else {
+        *error = u"Unknown setting %1"_s.arg(name);
+    }
+    return false;
+}
+
+// Lines "name = value"; blank lines and lines starting with # are skipped.
+bool ReadConfigFile(const QString& fileName, TServerConfig* config, QString* error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = u"Cannot read the configuration %1: %2"_s.arg(fileName, file.errorString());
+        return false;
+    }
+    QTextStream stream(&file);
+    QString line;
+    for (int number = 1; stream.readLineInto(&line); ++number) {
+        const QString text = line.trimmed();
+        if (text.isEmpty() || text.startsWith(u'#'))
+            continue;
+        const qsizetype equals = text.indexOf(u'=');
+        QString problem;
+        if (equals <= 0)
+            problem = u"wants name = value"_s;
+        else if (ApplySetting(text.left(equals).trimmed(), text.mid(equals + 1).trimmed(), config,
+                              &problem))
+            continue;
+        *error = u"%1, line %2: %3"_s.arg(fileName).arg(number).arg(problem);
+        return false;
+    }
+    return true;
+}
+
+QString ConfigFileOf(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(u"--config"_s);
+    return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+}
 } // namespace
+
+THelpPage ServerHelp()
+{
+    THelpPage page;
+    page.Program = u"kivo-server"_s;
+    page.Summary = u"the Kivo application server"_s;
+    page.Synopsis = {u"[--config FILE] [--listen HOST:PORT] [--database FILE] [--demo]"_s,
+                     u"[OPTION]..."_s, u"--init-database FILE [--admin-password-file FILE]"_s};
+    page.Description =
+        u"Serves the Kivo desktop clients and kivoctl over TCP from one SQLite database. A new "
+        "database gets the schema and the user Admin in the group Admin; its password is "
+        "the admin password setting, or a random one printed once on standard output. The "
+        "log goes to standard error. SIGINT and SIGTERM stop the server cleanly."_s;
+    page.Options = {
+        {u"--config"_s, u"FILE"_s,
+         u"Read settings from FILE first, one \"name = value\" a line (# starts a comment); "
+         "the names are those of the options below without the dashes."_s},
+        {u"--listen"_s, u"HOST:PORT"_s, u"The address to listen on (default 127.0.0.1:9000)."_s},
+        {u"--database"_s, u"FILE"_s, u"The SQLite database (default kivo.db)."_s},
+        {u"--init-database"_s, u"FILE"_s,
+         u"Make a new database in FILE (schema and Admin, with --demo the demo office too) "
+         "and end. Needs the admin password; refuses a FILE that exists."_s},
+        {u"--demo"_s, {}, u"Fill an empty database with the demo office, for trying Kivo out."_s},
+        {u"--admin-password"_s, u"PW"_s, u"The password of Admin in a new database."_s},
+        {u"--admin-password-file"_s, u"FILE"_s, u"The same, read from the first line of FILE."_s},
+        {u"--restart-password"_s, u"PW"_s,
+         u"The text a client must send to restart the server; without it every restart is "
+         "refused."_s},
+        {u"--restart-password-file"_s, u"FILE"_s, u"The same, read from the first line of FILE."_s},
+        {u"--demo-password"_s, u"PW"_s, u"The password of the demo users other than Admin."_s},
+        {u"--auto-dispatch-interval"_s, u"MS"_s,
+         u"How often automatic dispatching runs while switched on (default 5000)."_s},
+        {u"--statement-time-limit"_s, u"SECONDS"_s,
+         u"The longest a client request may run its statements (default 30)."_s},
+        {u"--logon-delays"_s, u"S1,S2,..."_s,
+         u"The delay of the answer to the first, second ... failed log-on of a user or from an "
+         "address (default 0,0,1,2,4,8,16,30)."_s},
+        {u"--tls-certificate"_s, u"FILE"_s,
+         u"Reserved for TLS, which this version does not speak: accepted and not used."_s},
+        {u"--tls-key"_s, u"FILE"_s, u"Reserved for TLS, as --tls-certificate."_s},
+        {u"--help"_s, {}, u"Show this help and end."_s},
+        {u"--man"_s, {}, u"Write this help as a manual page (roff) and end."_s},
+    };
+    page.Sections = {
+        {u"ENVIRONMENT"_s,
+         {u"KIVO_ADMIN_PASSWORD, KIVO_RESTART_PASSWORD, KIVO_DEMO_PASSWORD, "
+          "KIVO_STATEMENT_TIME_LIMIT and KIVO_LOGON_DELAYS stand for the options of the same "
+          "names. The environment wins over the configuration file, the command line over "
+          "both."_s}},
+        {u"FILES"_s,
+         {u"/etc/kivo/kivo-server.conf: the configuration the packaged service reads; it and "
+          "the password files it names are readable by root and the kivo group only."_s,
+          u"/var/lib/kivo/kivo.db: the packaged service's database."_s}},
+        {u"EXIT STATUS"_s,
+         {u"0 after a clean stop or a database made; 1 when the database cannot be opened or "
+          "made, or the address is taken; 2 on a bad option or setting."_s}},
+        {u"SEE ALSO"_s, {u"kivoctl(1)"_s}},
+    };
+    page.Version = u"Kivo"_s;
+    return page;
+}
 
 QString ServerUsage()
 {
-    return u"Usage: kivo-server [--listen HOST:PORT] [--database FILE] [--demo]\n"
-           "                   [--admin-password PW] [--restart-password PW] [--demo-password PW]\n"
-           "                   [--auto-dispatch-interval MS] [--statement-time-limit SECONDS]\n"
-           "                   [--logon-delays S1,S2,...]\n"
-           "Environment: KIVO_ADMIN_PASSWORD, KIVO_RESTART_PASSWORD, KIVO_DEMO_PASSWORD,\n"
-           "             KIVO_STATEMENT_TIME_LIMIT, KIVO_LOGON_DELAYS.\n"
-           "Default: --listen 127.0.0.1:9000 --database kivo.db\n"_s;
+    return HelpText(ServerHelp());
 }
 
 bool ParseServerArguments(const QStringList& arguments, TServerConfig* config, QString* error,
-                          bool* help)
+                          TServerHelp* help)
 {
+    *help = TServerHelp::None;
+    const QString configFile = ConfigFileOf(arguments);
+    if (!configFile.isEmpty() && !ReadConfigFile(configFile, config, error))
+        return false;
     const auto env = QProcessEnvironment::systemEnvironment();
-    config->AdminPassword = env.value(u"KIVO_ADMIN_PASSWORD"_s);
-    config->RestartPassword = env.value(u"KIVO_RESTART_PASSWORD"_s);
-    config->DemoPassword = env.value(u"KIVO_DEMO_PASSWORD"_s);
-    const QString timeLimit = env.value(u"KIVO_STATEMENT_TIME_LIMIT"_s);
-    if (!timeLimit.isEmpty() && !ParseTimeLimit(timeLimit, config)) {
-        *error = u"KIVO_STATEMENT_TIME_LIMIT wants whole seconds (1 or more)"_s;
-        return false;
+    for (const auto& [variable, name] :
+         {std::pair{u"KIVO_ADMIN_PASSWORD"_s, u"admin-password"_s},
+          std::pair{u"KIVO_RESTART_PASSWORD"_s, u"restart-password"_s},
+          std::pair{u"KIVO_DEMO_PASSWORD"_s, u"demo-password"_s},
+          std::pair{u"KIVO_STATEMENT_TIME_LIMIT"_s, u"statement-time-limit"_s},
+          std::pair{u"KIVO_LOGON_DELAYS"_s, u"logon-delays"_s}}) {
+        const QString value = env.value(variable);
+        if (!value.isEmpty() && !ApplySetting(name, value, config, error)) {
+            *error = variable + error->mid(name.size());
+            return false;
+        }
     }
-    const QString delays = env.value(u"KIVO_LOGON_DELAYS"_s);
-    if (!delays.isEmpty() && !TLogonThrottle::ParseSchedule(delays, &config->LogonDelaysMs)) {
-        *error = u"KIVO_LOGON_DELAYS wants seconds separated by commas, as 0,0,1,2,4"_s;
-        return false;
-    }
-    *help = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         auto value = [&](QString* target) {
@@ -77,56 +251,27 @@ bool ParseServerArguments(const QStringList& arguments, TServerConfig* config, Q
             *target = arguments[++i];
             return true;
         };
+        QString text;
         if (arg == u"--help" || arg == u"-h") {
-            *help = true;
+            *help = TServerHelp::Help;
+        } else if (arg == u"--man") {
+            *help = TServerHelp::Man;
         } else if (arg == u"--demo") {
             config->Demo = true;
-        } else if (arg == u"--listen") {
-            QString text;
+        } else if (arg == u"--config") {
             if (!value(&text))
                 return false;
-            if (!ParseListen(text, config)) {
-                *error = u"--listen wants HOST:PORT, not %1"_s.arg(text);
-                return false;
-            }
-        } else if (arg == u"--database") {
+        } else if (arg == u"--init-database") {
             if (!value(&config->DatabaseFile))
                 return false;
-        } else if (arg == u"--admin-password") {
-            if (!value(&config->AdminPassword))
-                return false;
-        } else if (arg == u"--restart-password") {
-            if (!value(&config->RestartPassword))
-                return false;
-        } else if (arg == u"--auto-dispatch-interval") {
-            QString text;
+            config->InitDatabase = true;
+        } else if (arg.startsWith(u"--") && SettingNames.contains(arg.mid(2))) {
             if (!value(&text))
                 return false;
-            bool ok = false;
-            config->AutoDispatchIntervalMs = text.toInt(&ok);
-            if (!ok || config->AutoDispatchIntervalMs < 100) {
-                *error = u"--auto-dispatch-interval wants milliseconds (100 or more)"_s;
+            if (!ApplySetting(arg.mid(2), text, config, error)) {
+                error->prepend(u"--"_s);
                 return false;
             }
-        } else if (arg == u"--statement-time-limit") {
-            QString text;
-            if (!value(&text))
-                return false;
-            if (!ParseTimeLimit(text, config)) {
-                *error = u"--statement-time-limit wants whole seconds (1 or more)"_s;
-                return false;
-            }
-        } else if (arg == u"--logon-delays") {
-            QString text;
-            if (!value(&text))
-                return false;
-            if (!TLogonThrottle::ParseSchedule(text, &config->LogonDelaysMs)) {
-                *error = u"--logon-delays wants seconds separated by commas, as 0,0,1,2,4"_s;
-                return false;
-            }
-        } else if (arg == u"--demo-password") {
-            if (!value(&config->DemoPassword))
-                return false;
         } else {
             *error = u"Unknown argument %1"_s.arg(arg);
             return false;

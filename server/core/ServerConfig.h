@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Frame.h"
+#include "protocol/HelpPage.h"
 #include "server/core/LogonThrottle.h"
 
 #include <QHostAddress>
@@ -26,12 +27,21 @@ struct TServerConfig {
     int StatementTimeLimitSeconds = 30;
     // Delay of the answer to the 1st, 2nd, ... failed log-on of a user or an address.
     QList<int> LogonDelaysMs = TLogonThrottle::DefaultSchedule();
+    // Reserved for TLS, which the server does not speak yet: accepted and logged as unused.
+    QString TlsCertificate;
+    QString TlsKey;
+    // --init-database: make this database (schema and Admin) and end, serving nothing.
+    bool InitDatabase = false;
 };
 
-// Parses the arguments (without the program name). Environment: KIVO_ADMIN_PASSWORD,
-// KIVO_RESTART_PASSWORD, KIVO_DEMO_PASSWORD, KIVO_STATEMENT_TIME_LIMIT, KIVO_LOGON_DELAYS;
-// the command line wins. False with a message on a bad argument;
-// *help is set for --help.
+enum class TServerHelp { None, Help, Man };
+
+// Parses the arguments (without the program name). The settings of a --config file come
+// first, then the environment (KIVO_ADMIN_PASSWORD, KIVO_RESTART_PASSWORD, KIVO_DEMO_PASSWORD,
+// KIVO_STATEMENT_TIME_LIMIT, KIVO_LOGON_DELAYS), then the command line, each over the one
+// before. False with a message on a bad argument or setting; *help is set for --help and --man.
 bool ParseServerArguments(const QStringList& arguments, TServerConfig* config, QString* error,
-                          bool* help);
+                          TServerHelp* help);
+// The one description of the options, for --help and the manual page.
+THelpPage ServerHelp();
 QString ServerUsage();

@@ -185,19 +185,47 @@ int Run(TProtocolClient& client, const TOptions& options, TKivoCtlIo& io)
 }
 } // namespace
 
+THelpPage KivoCtlHelp()
+{
+    THelpPage page;
+    page.Program = u"kivoctl"_s;
+    page.Summary = u"run statements and administer a Kivo server"_s;
+    page.Synopsis = {u"[--host H] [--port P] [--user U] [--password PW] COMMAND"_s};
+    page.Description = u"Logs on to a kivo-server and runs one command as that user, held to "
+                       "the user's rights like any client."_s;
+    page.Options = {
+        {u"--host"_s, u"H"_s, u"The server's host (default 127.0.0.1)."_s},
+        {u"--port"_s, u"P"_s, u"The server's port (default 9000)."_s},
+        {u"--user"_s, u"U"_s, u"The user to log on as (default Admin, or KIVO_USER)."_s},
+        {u"--password"_s, u"PW"_s, u"The user's password (or KIVO_PASSWORD)."_s},
+        {u"--timeout"_s, u"SECONDS"_s, u"How long to wait for an answer (default 60)."_s},
+        {u"--help"_s, {}, u"Show this help and end."_s},
+        {u"--man"_s, {}, u"Write this help as a manual page (roff) and end."_s},
+    };
+    page.Sections = {
+        {u"COMMANDS"_s,
+         {u"  sql \"STATEMENT\" [--param NAME=TYPE:VALUE]... [--json]"_s,
+          u"  exec \"STATEMENT\" [--param NAME=TYPE:VALUE]..."_s,
+          u"  method Module.Method [--param NAME=TYPE:VALUE]... [--json]"_s,
+          u"  coded ID [--text T | --param ...] [--reply]"_s, u"  broadcast \"TEXT\""_s,
+          u"  terminate USER \"TEXT\""_s, u"  who"_s, u"  passwd USER"_s,
+          u"TYPE is text, small, int, bool, float, date (yyyy-mm-dd), datetime "
+          "(yyyy-mm-ddThh:mm:ss) or time (hh:mm:ss); NAME=null binds Null. Server methods take "
+          "parameters by name or by position (0=text:Admin). passwd reads the new password "
+          "twice from standard input."_s}},
+        {u"ENVIRONMENT"_s, {u"KIVO_USER and KIVO_PASSWORD: the user and password."_s}},
+        {u"EXIT STATUS"_s,
+         {u"0 success; 1 an error (the server's message on standard error); 2 no connection "
+          "or login."_s}},
+        {u"SEE ALSO"_s, {u"kivo-server(1)"_s}},
+    };
+    page.Version = u"Kivo"_s;
+    return page;
+}
+
 QString KivoCtlUsage()
 {
-    return u"Usage: kivoctl [--host H] [--port P] [--user U] [--password PW] COMMAND\n"
-           "  sql \"STATEMENT\" [--param NAME=TYPE:VALUE]... [--json]\n"
-           "  exec \"STATEMENT\" [--param NAME=TYPE:VALUE]...\n"
-           "  method Module.Method [--param NAME=TYPE:VALUE]... [--json]\n"
-           "  coded ID [--text T | --param ...] [--reply]\n"
-           "  broadcast \"TEXT\"\n"
-           "  terminate USER \"TEXT\"\n"
-           "  who\n"
-           "  passwd USER\n"
-           "TYPE: text small int bool float date datetime time; NAME=null binds Null.\n"
-           "User and password also from KIVO_USER and KIVO_PASSWORD.\n"_s;
+    return HelpText(KivoCtlHelp());
 }
 
 int RunKivoCtl(const QStringList& arguments, TKivoCtlIo& io)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/HelpPage.h"
+
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -15,4 +17,6 @@ struct TKivoCtlIo {
 // Exit codes: 0 success, 1 an error (the server's message on Err, or a usage error),
 // 2 no connection or login.
 int RunKivoCtl(const QStringList& arguments, TKivoCtlIo& io);
+// The one description of the commands and options, for --help and the manual page.
+THelpPage KivoCtlHelp();
 QString KivoCtlUsage();

@@ -35,6 +35,10 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList arguments = app.arguments().mid(1);
+    if (arguments.contains(QStringLiteral("--man"))) {
+        out << ManPage(KivoCtlHelp());
+        return 0;
+    }
     if (arguments.contains(QStringLiteral("--help")) || arguments.isEmpty()) {
         out << KivoCtlUsage();
         return arguments.isEmpty() ? 1 : 0;

@@ -136,13 +136,22 @@ void TestLogonDialog::preselectedConnection_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("connection");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("given"); // the connection came from the command line
 
     QTest::newRow("same name in other case")
-        << QStringList{u"Main"_s, u"Test"_s} << u"main"_s << u"Main"_s;
-    QTest::newRow("second entry") << QStringList{u"Main"_s, u"Test"_s} << u"TEST"_s << u"Test"_s;
+        << QStringList{u"Main"_s, u"Test"_s} << u"main"_s << u"Main"_s << false;
+    QTest::newRow("second entry") << QStringList{u"Main"_s, u"Test"_s} << u"TEST"_s << u"Test"_s
+                                  << false;
     QTest::newRow("not in the list: the first")
-        << QStringList{u"Main"_s, u"Test"_s} << u"Backup"_s << u"Main"_s;
-    QTest::newRow("no connection.dat: empty") << QStringList() << u"LocalHost"_s << QString();
+        << QStringList{u"Main"_s, u"Test"_s} << u"Backup"_s << u"Main"_s << false;
+    QTest::newRow("no connection.dat: empty")
+        << QStringList() << u"LocalHost"_s << QString() << false;
+    QTest::newRow("given, no connection.dat")
+        << QStringList() << u"127.0.0.1:9000"_s << u"127.0.0.1:9000"_s << true;
+    QTest::newRow("given, not in the list")
+        << QStringList{u"Main"_s, u"Test"_s} << u"127.0.0.1:9000"_s << u"127.0.0.1:9000"_s << true;
+    QTest::newRow("given, in the list")
+        << QStringList{u"Main"_s, u"Test"_s} << u"test"_s << u"Test"_s << true;
 }
 
 void TestLogonDialog::preselectedConnection()
@@ -150,9 +159,11 @@ void TestLogonDialog::preselectedConnection()
     QFETCH(QStringList, names);
     QFETCH(QString, connection);
     QFETCH(QString, shown);
+    QFETCH(bool, given);
 
     auto security = Security(names);
     security->SetConnection(connection);
+    security->SetConnectionGiven(given);
     QStringList items;
     QString text;
     Logon(*security, [&](TLogonForm& form) {

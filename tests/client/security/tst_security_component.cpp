@@ -474,6 +474,39 @@ private slots:
         QCOMPARE(names, (QStringList{u"typed"_s, u"Main"_s, u"Test"_s, u"Main"_s}));
     }
 
+    // The user's list and the system's make one, the user's entries first.
+    void connectionListsJoined()
+    {
+        QTemporaryDir user;
+        QTemporaryDir system;
+        const QString userFile = user.filePath(u"connection.dat"_s);
+        const QString systemFile = system.filePath(u"connection.dat"_s);
+        TAstaSecurity security(FPrompts);
+        security.LoadConnections(QStringList{userFile, systemFile});
+        QVERIFY(!security.ConnectionFileFound());
+        QCOMPARE(security.Connections().Count(), 0);
+
+        QFile dat(systemFile);
+        QVERIFY(dat.open(QIODevice::WriteOnly));
+        dat.write("Office,10.0.0.5,9010\nMine,10.0.0.9\n");
+        dat.close();
+        security.LoadConnections(QStringList{userFile, systemFile});
+        QVERIFY(security.ConnectionFileFound());
+        QCOMPARE(security.Connections().Names(), (QStringList{u"Office"_s, u"Mine"_s}));
+
+        QFile own(userFile);
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("Mine,127.0.0.1,9100\n");
+        own.close();
+        security.LoadConnections(QStringList{userFile, systemFile});
+        QCOMPARE(security.Connections().Names(), (QStringList{u"Mine"_s, u"Office"_s, u"Mine"_s}));
+        security.SetConnection(u"Mine"_s);
+        TDBConnection connection;
+        security.ApplyConnection(connection);
+        QCOMPARE(connection.Host(), u"127.0.0.1"_s);
+        QCOMPARE(int(connection.Port()), 9100);
+    }
+
     void applyConnection_data()
     {
         QTest::addColumn<QString>("chosen");

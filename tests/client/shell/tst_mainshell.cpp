@@ -107,6 +107,9 @@ private slots:
     void cancelledLogonEndsTheProgram();
     void connectionText_data();
     void connectionText();
+    void commandLineConnectionFillsTheBox_data();
+    void commandLineConnectionFillsTheBox();
+    void systemListJoinsTheUsersOwn();
     void testConnectionTurnsTheStatusRed_data();
     void testConnectionTurnsTheStatusRed();
     void buttons_data();
@@ -292,6 +295,73 @@ void TestMainShell::connectionText()
     QCOMPARE(stored.DatabaseSettings().Connection, u"127.0.0.1"_s);
     QCOMPARE(stored.DatabaseSettings().Port, serverPort);
     QCOMPARE(stored.DatabaseSettings().UserName, u"Admin"_s);
+}
+
+void TestMainShell::commandLineConnectionFillsTheBox_data()
+{
+    QTest::addColumn<QStringList>("listed"); // lines of connection.dat; none: no file
+    QTest::newRow("no connection list") << QStringList();
+    QTest::newRow("a list without it") << QStringList{u"Head office,10.0.0.5,9010"_s};
+}
+
+void TestMainShell::commandLineConnectionFillsTheBox()
+{
+    QFETCH(QStringList, listed);
+    if (!listed.isEmpty()) {
+        QFile list(FFolder->filePath(u"connection.dat"_s));
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Text));
+        list.write((listed.join(u'\n') + u'\n').toUtf8());
+    }
+    TShellRun run(*FFolder);
+    // As `kivo --connection 127.0.0.1:PORT --user Admin` starts.
+    run.Shell.PresetLogon(Address(), u"Admin"_s);
+    QString shown;
+    QString user;
+    run.Prompts.AnswerDialog<TLogonForm>([&](TLogonForm& form) {
+        shown = form.Database->currentText();
+        user = form.edUserName->text();
+        form.edPassword->setText(PasswordOf(u"Admin"_s));
+        return int(QDialog::Accepted);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online(), WaitMs);
+    QCOMPARE(shown, Address());
+    QCOMPARE(user, u"Admin"_s);
+    QCOMPARE(run.Data.DBConnection.Host(), u"127.0.0.1"_s);
+    QCOMPARE(run.Data.DBConnection.Port(), FServer->Port());
+    QCOMPARE(run.Data.LoginAttempts(), 1);
+}
+
+void TestMainShell::systemListJoinsTheUsersOwn()
+{
+    QTemporaryDir system;
+    QVERIFY(system.isValid());
+    const auto write = [](const QString& file, const QByteArray& lines) {
+        QFile list(file);
+        return list.open(QIODevice::WriteOnly | QIODevice::Text) && list.write(lines) > 0;
+    };
+    QVERIFY(write(FFolder->filePath(u"connection.dat"_s),
+                  u"Mine,127.0.0.1,%1\n"_s.arg(FServer->Port()).toUtf8()));
+    QVERIFY(
+        write(system.filePath(u"connection.dat"_s), "Office,127.0.0.1,9000\nMine,10.255.0.1,1\n"));
+    TScriptedPrompts prompts;
+    TMainData data(prompts);
+    const TMainShell::TPlaces places{PreparedPlaces(*FFolder, {}).SettingsFile,
+                                     {FFolder->path(), system.path()}};
+    TMainShell shell(data, prompts, places);
+    QStringList offered;
+    prompts.AnswerDialog<TLogonForm>([&](TLogonForm& form) {
+        for (int i = 0; i < form.Database->count(); ++i)
+            offered << form.Database->itemText(i);
+        form.edUserName->setText(u"Admin"_s);
+        form.edPassword->setText(PasswordOf(u"Admin"_s));
+        form.Database->setEditText(u"Mine"_s);
+        return int(QDialog::Accepted);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(shell.Online(), WaitMs);
+    QCOMPARE(offered, (QStringList{u"Mine"_s, u"Office"_s, u"Mine"_s}));
+    // The user's own entry of a name comes first, so it wins over the system's.
+    QCOMPARE(data.DBConnection.Port(), FServer->Port());
+    QCOMPARE(shell.ConnectionName(), u"Mine"_s);
 }
 
 void TestMainShell::testConnectionTurnsTheStatusRed_data()
