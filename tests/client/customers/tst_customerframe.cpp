@@ -127,8 +127,11 @@ TCustomerFrame* TestCustomerFrame::Open(const QString& user)
 {
     FRun = std::make_unique<TShellRun>(*FFolder);
     ScriptLogon(FRun->Prompts, user, Password(user), u"127.0.0.1:%1"_s.arg(FServer->Port()));
-    if (!QTest::qWaitFor([&] { return FRun->Shell.Online() && FRun->Shell.isVisible(); }, WaitMs))
+    if (!QTest::qWaitFor([&] { return FRun->Shell.Online() && FRun->Shell.isVisible(); }, WaitMs)) {
+        for (const TShownPrompt& shown : FRun->Prompts.Shown())
+            qWarning("shown: %s", qPrintable(shown.Text));
         return nullptr;
+    }
     auto* button = FRun->Shell.findChild<QToolButton*>(u"CustomerBtn"_s);
     if (!button || !button->isVisible())
         return nullptr;
