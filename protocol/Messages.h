@@ -19,6 +19,7 @@ inline const QString Coded = QStringLiteral("coded");
 inline const QString Ping = QStringLiteral("ping");
 inline const QString Broadcast = QStringLiteral("broadcast");
 inline const QString Terminate = QStringLiteral("terminate");
+inline const QString Backup = QStringLiteral("backup");
 inline const QString LoginResult = QStringLiteral("loginResult");
 inline const QString Result = QStringLiteral("result");
 inline const QString Error = QStringLiteral("error");
@@ -56,6 +57,7 @@ inline const QString Code = QStringLiteral("code");
 inline const QString Text = QStringLiteral("text");
 inline const QString Reply = QStringLiteral("reply");
 inline const QString What = QStringLiteral("what");
+inline const QString File = QStringLiteral("file");
 
 // Post operations
 inline const QString OpInsert = QStringLiteral("insert");

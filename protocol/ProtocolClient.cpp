@@ -328,6 +328,14 @@ int TProtocolClient::Broadcast(const QString& text)
     return static_cast<int>(Request(message).value(Msg::Affected).toInteger());
 }
 
+int TProtocolClient::Backup(const QString& file)
+{
+    QCborMap message;
+    message.insert(Msg::Type, Msg::Backup);
+    message.insert(Msg::File, file);
+    return static_cast<int>(Request(message).value(Msg::Affected).toInteger());
+}
+
 int TProtocolClient::Terminate(const QString& user, const QString& text)
 {
     QCborMap message;

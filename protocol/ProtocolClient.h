@@ -73,6 +73,9 @@ public:
     int Broadcast(const QString& text);
     // How many sessions of the user were told to close (members of Admin only).
     int Terminate(const QString& user, const QString& text);
+    // Copies the database into a new file on the server's machine (Admin only); the pages
+    // copied.
+    int Backup(const QString& file);
 
     // Unasked frames received so far, oldest first.
     QList<QCborMap> TakeUnsolicited();

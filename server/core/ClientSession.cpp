@@ -1,6 +1,7 @@
 #include "server/core/ClientSession.h"
 
 #include "protocol/Messages.h"
+#include "server/core/BackupRun.h"
 #include "server/core/CallContext.h"
 #include "server/core/LogonThrottle.h"
 #include "server/core/Server.h"
@@ -67,7 +68,7 @@ void TClientSession::OnReadyRead()
 {
     FReader.Append(FSocket->readAll());
     // A session the server is closing serves nothing more.
-    while (FState != TState::Closed && !FLoginPending &&
+    while (FState != TState::Closed && !FLoginPending && !FBackupPending &&
            FSocket->state() == QAbstractSocket::ConnectedState) {
         const auto frame = FReader.Next();
         if (!frame)
@@ -89,7 +90,7 @@ const QHash<QString, TClientSession::THandler>& TClientSession::Handlers()
         {Msg::Batch, &TClientSession::Batch},         {Msg::Method, &TClientSession::Method},
         {Msg::Post, &TClientSession::Post},           {Msg::Meta, &TClientSession::Meta},
         {Msg::Coded, &TClientSession::Coded},         {Msg::Broadcast, &TClientSession::Broadcast},
-        {Msg::Terminate, &TClientSession::Terminate},
+        {Msg::Terminate, &TClientSession::Terminate}, {Msg::Backup, &TClientSession::Backup},
     };
     return handlers;
 }
@@ -257,9 +258,14 @@ void TClientSession::AnswerLogin(qint64 id, const QString& user, bool verified,
     Send(answer);
     if (FLoginPending) {
         FLoginPending = false;
-        // Requests that came while the answer waited.
-        QTimer::singleShot(0, this, &TClientSession::OnReadyRead);
+        Resume();
     }
+}
+
+void TClientSession::Resume()
+{
+    // Requests that came while the answer waited.
+    QTimer::singleShot(0, this, &TClientSession::OnReadyRead);
 }
 
 void TClientSession::Ping(qint64 id, const QCborMap&)
@@ -388,4 +394,33 @@ void TClientSession::Terminate(qint64 id, const QCborMap& request)
     result.RowsAffected =
         FServer.Terminate(request.value(Msg::User).toString(), request.value(Msg::Text).toString());
     SendResult(id, result);
+}
+
+void TClientSession::Backup(qint64 id, const QCborMap& request)
+{
+    if (!FServer.UserInGroup(FUserName, Schema::AdminName))
+        throw TDbError(u"Only members of the group Admin may back up the database"_s);
+    const QString file = request.value(Msg::File).toString();
+    ServerLog::Info(u"Backup to %1 requested by %2"_s.arg(file, FUserName));
+    // The run belongs to the session: a client that goes away ends it, and the part written
+    // is removed.
+    auto* run = new TBackupRun(
+        FServer, file,
+        [this, id](const QString& failure, int pages) {
+            FBackupPending = false;
+            if (FState != TState::Closed) {
+                if (failure.isEmpty()) {
+                    TResultSet result;
+                    result.RowsAffected = pages;
+                    SendResult(id, result);
+                } else {
+                    SendError(id, u"The backup failed: %1"_s.arg(failure));
+                }
+            }
+            Resume();
+        },
+        this);
+    // Later requests of this client wait for the answer, so they come in order.
+    FBackupPending = true;
+    run->Start();
 }

@@ -74,6 +74,9 @@ private:
     void Coded(qint64 id, const QCborMap& request);
     void Broadcast(qint64 id, const QCborMap& request);
     void Terminate(qint64 id, const QCborMap& request);
+    void Backup(qint64 id, const QCborMap& request);
+    // Serves the requests that waited for a delayed answer.
+    void Resume();
 
     void RequireAdmin() const;
     static const QHash<QString, THandler>& Handlers();
@@ -86,5 +89,6 @@ private:
     TSessionRights FRights;
     QDateTime FLogonDate;
     bool FLoggedOn = false;
-    bool FLoginPending = false; // a log-on's answer is delayed; later frames wait for it
+    bool FLoginPending = false;  // a log-on's answer is delayed; later frames wait for it
+    bool FBackupPending = false; // likewise a backup's, answered when the copy is done
 };

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,10 +40,14 @@ private slots:
     void ExitCodes_data();
     void ExitCodes();
     void NoServerIsExitTwo();
+    void BackupRefused_data();
+    void BackupRefused();
+    void BackupWhileClientsWriteAndRestore();
 
 private:
     TRun Run(const QStringList& arguments, const QByteArray& input = {},
-             const QString& user = u"Admin"_s, const QString& password = u"admin-secret"_s);
+             const QString& user = u"Admin"_s, const QString& password = u"admin-secret"_s,
+             quint16 port = 0);
 
     TTestServer FServer;
 };
@@ -53,17 +58,26 @@ void TestKivoCtl::initTestCase()
         db.ExecScript(
             u"insert into Customer (CustomerID, CustomerName, Active) values "
             "('OBRIEN', 'O''Brien Legal', -1), ('ACME', 'Acme'||char(9)||'Freight', 0);"_s);
+        // Enough pages that a backup takes many slices while clients write.
+        db.ExecScript(
+            u"create table Ballast (Data blob);"
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000)"
+            " insert into Ballast select randomblob(4000) from n;"_s);
     });
     QVERIFY2(FServer.Start(), qPrintable(FServer.Log()));
+    FServer.ConnectAdmin()->CallMethod(u"SecurityDM.AddUser"_s,
+                                       {{u"0"_s, TValue::Text(u"Clerk"_s)},
+                                        {u"1"_s, TValue::Text(u"clerk-pass"_s)},
+                                        {u"2"_s, TValue::Text(u"clerk-pass"_s)}});
 }
 
 TRun TestKivoCtl::Run(const QStringList& arguments, const QByteArray& input, const QString& user,
-                      const QString& password)
+                      const QString& password, quint16 port)
 {
     QProcess process;
     process.start(qEnvironmentVariable("KIVOCTL_BIN"),
-                  QStringList{u"--port"_s, QString::number(FServer.Port()), u"--user"_s, user,
-                              u"--password"_s, password} +
+                  QStringList{u"--port"_s, QString::number(port ? port : FServer.Port()),
+                              u"--user"_s, user, u"--password"_s, password} +
                       arguments);
     process.waitForStarted();
     process.write(input);
@@ -273,6 +287,154 @@ void TestKivoCtl::NoServerIsExitTwo()
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 2);
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"cannot connect"_s));
+}
+
+namespace {
+// The value of a one-row, one-column query on a database file opened read-only.
+QString ReadOne(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    QString value;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return value;
+}
+} // namespace
+
+void TestKivoCtl::BackupRefused_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("file"); // DIR is the test's folder, DB the live database
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not Admin") << u"Clerk"_s << u"clerk-pass"_s << u"DIR/clerk.db"_s
+                               << u"Only members of the group Admin may back up the database"_s;
+    QTest::newRow("existing file")
+        << u"Admin"_s << u"admin-secret"_s << u"DIR/existing.db"_s
+        << u"The backup file DIR/existing.db already exists; give a new file"_s;
+    QTest::newRow("the database itself")
+        << u"Admin"_s << u"admin-secret"_s << u"DB"_s
+        << u"DB is the server's database; give a new file for the backup"_s;
+    QTest::newRow("no such folder")
+        << u"Admin"_s << u"admin-secret"_s << u"DIR/missing/backup.db"_s
+        << u"The backup file DIR/missing/backup.db cannot be written: the folder DIR/missing "
+           "does not exist"_s;
+    QTest::newRow("relative path")
+        << u"Admin"_s << u"admin-secret"_s << u"backup.db"_s
+        << u"Give the backup file as an absolute path on the server's machine"_s;
+}
+
+void TestKivoCtl::BackupRefused()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const auto expand = [&](QString text) {
+        return text.replace(u"DIR"_s, dir.path()).replace(u"DB"_s, FServer.DatabaseFile());
+    };
+    QFile existing(dir.filePath(u"existing.db"_s));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me");
+    existing.close();
+    const TRun run = Run({u"backup"_s, expand(file)}, {}, user, password);
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.Err.trimmed(), expand(message));
+    QVERIFY(run.Out.isEmpty());
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("keep me"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"existing.db"_s});
+    // The server still answers.
+    QCOMPARE(
+        Run({u"sql"_s, u"select CustomerID from Customer where CustomerID = 'ACME'"_s}).ExitCode,
+        0);
+}
+
+void TestKivoCtl::BackupWhileClientsWriteAndRestore()
+{
+    constexpr int Writers = 10;
+    std::vector<std::unique_ptr<TProtocolClient>> writers;
+    for (int i = 0; i < Writers; ++i)
+        writers.push_back(FServer.ConnectAdmin());
+    QStringList acknowledged;
+    int round = 0;
+    // One insert by every writer; a row counts once the server has answered it.
+    const auto writeRound = [&] {
+        for (int i = 0; i < Writers; ++i) {
+            const QString id = u"W%1-%2"_s.arg(i).arg(round);
+            writers[i]->Exec({u"insert into Customer (CustomerID, CustomerName, Active) values "
+                              "(:id, :name, -1)"_s},
+                             {{u"id"_s, TValue::Text(id)},
+                              {u"name"_s, TValue::Text(u"Writer %1 row %2"_s.arg(i).arg(round))}});
+            acknowledged.append(id);
+        }
+        ++round;
+    };
+    for (int i = 0; i < 5; ++i)
+        writeRound();
+    const QStringList before = acknowledged;
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"kivo-backup.db"_s);
+    QProcess backup;
+    backup.start(qEnvironmentVariable("KIVOCTL_BIN"),
+                 {u"--port"_s, QString::number(FServer.Port()), u"--user"_s, u"Admin"_s,
+                  u"--password"_s, u"admin-secret"_s, u"backup"_s, file});
+    QVERIFY(backup.waitForStarted());
+    while (!backup.waitForFinished(0) && backup.state() != QProcess::NotRunning)
+        writeRound();
+    const QString out = QString::fromUtf8(backup.readAllStandardOutput());
+    QVERIFY2(backup.exitCode() == 0, backup.readAllStandardError().constData());
+    QVERIFY2(out.startsWith(u"Backup written to %1 ("_s.arg(file)), qPrintable(out));
+    QVERIFY2(acknowledged.size() > before.size(), "no client wrote while the backup ran");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"kivo-backup.db"_s});
+
+    sqlite3* db = nullptr;
+    QCOMPARE(
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    const QString integrity = ReadOne(db, "pragma integrity_check");
+    const int ballast = ReadOne(db, "select count(*) from Ballast").toInt();
+    QStringList copied;
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_prepare_v2(db,
+                       "select CustomerID, CustomerName from Customer where CustomerID like 'W%'",
+                       -1, &rows, nullptr);
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        const QString id =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)));
+        const QStringList parts = id.mid(1).split(u'-');
+        // No row half-written: each has the name its writer gave it.
+        QCOMPARE(name, u"Writer %1 row %2"_s.arg(parts.value(0), parts.value(1)));
+        copied.append(id);
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    QCOMPARE(integrity, u"ok"_s);
+    QCOMPARE(ballast, 4000);
+    for (const QString& id : before)
+        QVERIFY2(copied.contains(id), qPrintable(id));
+    for (const QString& id : copied)
+        QVERIFY2(acknowledged.contains(id), qPrintable(id));
+
+    // Restore: a server started on a copy of the backup serves its rows.
+    TTestServer restored;
+    QVERIFY(QFile::copy(file, restored.DatabaseFile()));
+    QVERIFY2(restored.Start(), qPrintable(restored.Log()));
+    const TRun read =
+        Run({u"sql"_s, u"select count(*) as N from Customer where CustomerID like 'W%'"_s}, {},
+            u"Admin"_s, u"admin-secret"_s, restored.Port());
+    QCOMPARE(read.ExitCode, 0);
+    QCOMPARE(read.Out, u"N\n%1\n"_s.arg(copied.size()));
+    const TRun first =
+        Run({u"sql"_s, u"select CustomerName from Customer where CustomerID = 'W0-0'"_s}, {},
+            u"Admin"_s, u"admin-secret"_s, restored.Port());
+    QCOMPARE(first.Out, u"CustomerName\nWriter 0 row 0\n"_s);
 }
 
 QTEST_GUILESS_MAIN(TestKivoCtl)

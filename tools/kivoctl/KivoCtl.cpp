@@ -150,6 +150,10 @@ int Run(TProtocolClient& client, const TOptions& options, TKivoCtlIo& io)
         NeedWords(options, 2, u"terminate USER \"TEXT\""_s);
         io.Out << u"Sent to %1 session(s)\n"_s.arg(
             client.Terminate(options.Positional[0], options.Positional[1]));
+    } else if (command == u"backup") {
+        NeedWords(options, 1, u"backup FILE"_s);
+        const int pages = client.Backup(options.Positional[0]);
+        io.Out << u"Backup written to %1 (%2 pages)\n"_s.arg(options.Positional[0]).arg(pages);
     } else if (command == u"who") {
         NeedWords(options, 0, u"who"_s);
         Print(io, options, client.CallMethod(u"SecurityDM.ActiveUserList"_s));
@@ -208,11 +212,13 @@ THelpPage KivoCtlHelp()
           u"  exec \"STATEMENT\" [--param NAME=TYPE:VALUE]..."_s,
           u"  method Module.Method [--param NAME=TYPE:VALUE]... [--json]"_s,
           u"  coded ID [--text T | --param ...] [--reply]"_s, u"  broadcast \"TEXT\""_s,
-          u"  terminate USER \"TEXT\""_s, u"  who"_s, u"  passwd USER"_s,
+          u"  terminate USER \"TEXT\""_s, u"  who"_s, u"  passwd USER"_s, u"  backup FILE"_s,
           u"TYPE is text, small, int, bool, float, date (yyyy-mm-dd), datetime "
           "(yyyy-mm-ddThh:mm:ss) or time (hh:mm:ss); NAME=null binds Null. Server methods take "
           "parameters by name or by position (0=text:Admin). passwd reads the new password "
-          "twice from standard input."_s}},
+          "twice from standard input. backup (Admin only) copies the database, while clients "
+          "go on working, into the new file FILE: a path on the server's machine, not this "
+          "one, given in full; an existing file is refused."_s}},
         {u"ENVIRONMENT"_s, {u"KIVO_USER and KIVO_PASSWORD: the user and password."_s}},
         {u"EXIT STATUS"_s,
          {u"0 success; 1 an error (the server's message on standard error); 2 no connection "
