@@ -5,6 +5,8 @@
 
 #include <QDeadlineTimer>
 #include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,26 +23,76 @@ bool IsAnswer(const QString& type)
 
 TProtocolClient::TProtocolClient(QObject* parent)
     : QObject(parent)
-    , FSocket(new QTcpSocket(this))
 {
-    connect(FSocket, &QTcpSocket::readyRead, this, &TProtocolClient::Drain);
-    connect(FSocket, &QTcpSocket::disconnected, this, &TProtocolClient::Disconnected);
+    MakeSocket();
 }
 
 TProtocolClient::~TProtocolClient() = default;
 
+void TProtocolClient::MakeSocket()
+{
+    const bool tls = qobject_cast<QSslSocket*>(FSocket) != nullptr;
+    if (FSocket && tls == FTls.Enabled)
+        return;
+    if (FSocket) {
+        FSocket->disconnect(this);
+        FSocket->abort();
+        FSocket->deleteLater();
+    }
+    // The TLS library is loaded only by those who ask for TLS.
+    FSocket = FTls.Enabled ? new QSslSocket(this) : new QTcpSocket(this);
+    connect(FSocket, &QTcpSocket::readyRead, this, &TProtocolClient::Drain);
+    connect(FSocket, &QTcpSocket::disconnected, this, &TProtocolClient::Disconnected);
+}
+
 bool TProtocolClient::ConnectToHost(const QString& host, quint16 port)
 {
     Disconnect();
+    MakeSocket();
     FReader = TFrameReader();
     FAnswers.clear();
     FIgnored.clear();
+    FTlsFailure.clear();
+    if (FTls.Enabled)
+        return StartTls(host, port);
     FSocket->connectToHost(host, port);
     if (FSocket->waitForConnected(FTimeoutMs)) {
         FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         return true;
     }
     FSocket->abort();
+    return false;
+}
+
+bool TProtocolClient::StartTls(const QString& host, quint16 port)
+{
+    auto* socket = static_cast<QSslSocket*>(FSocket);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!FTls.CaFile.isEmpty()) {
+        const auto authorities = QSslCertificate::fromPath(FTls.CaFile, QSsl::Pem);
+        if (authorities.isEmpty()) {
+            FTlsFailure = u"The certificate authority file %1 holds no readable certificate"_s.arg(
+                FTls.CaFile);
+            return false;
+        }
+        configuration.addCaCertificates(authorities);
+    }
+    socket->setSslConfiguration(configuration);
+    socket->connectToHostEncrypted(host, port);
+    if (socket->waitForEncrypted(FTimeoutMs)) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return true;
+    }
+    QStringList reasons;
+    for (const QSslError& error : socket->sslHandshakeErrors())
+        reasons.append(error.errorString());
+    if (!reasons.isEmpty())
+        FTlsFailure =
+            u"The certificate of %1 cannot be trusted: %2"_s.arg(host, reasons.join(u"; "_s));
+    else if (socket->error() == QAbstractSocket::SslHandshakeFailedError)
+        FTlsFailure = u"No TLS session with %1: %2"_s.arg(host, socket->errorString());
+    socket->abort();
     return false;
 }
 
@@ -66,6 +118,8 @@ QAbstractSocket::SocketError TProtocolClient::LastSocketError() const
 
 QString TProtocolClient::LastSocketErrorString() const
 {
+    if (!FTlsFailure.isEmpty())
+        return FTlsFailure;
     return FSocket->errorString();
 }
 

@@ -29,12 +29,24 @@ public:
     void SetTimeout(int ms) { FTimeoutMs = ms; }
     int Timeout() const { return FTimeoutMs; }
 
-    // False when no connection could be made; SocketError tells why.
+    // How the next ConnectToHost speaks: plain TCP, or TLS checking the server's certificate
+    // against the system's authorities and those of CaFile.
+    struct TTls {
+        bool Enabled = false;
+        QString CaFile;
+    };
+    void SetTls(const TTls& tls) { FTls = tls; }
+    const TTls& Tls() const { return FTls; }
+
+    // False when no connection could be made; SocketError tells why. Over TLS a certificate
+    // that cannot be verified refuses the connection (CertificateRefused).
     bool ConnectToHost(const QString& host, quint16 port);
     void Disconnect();
     bool IsConnected() const;
     QAbstractSocket::SocketError LastSocketError() const;
     QString LastSocketErrorString() const;
+    // Whether the last ConnectToHost failed on the server's certificate (or the CA file).
+    bool CertificateRefused() const { return !FTlsFailure.isEmpty(); }
 
     TLoginResult Login(const QString& user, const QString& password,
                        const QString& app = QStringLiteral("Kivo"),
@@ -96,8 +108,13 @@ private:
     TResultSet RequestResult(QCborMap message);
     qint64 Write(QCborMap& message);
     QCborMap CodedMessage(int code) const;
+    // A plain or TLS socket, as FTls asks, in place of the one there is.
+    void MakeSocket();
+    bool StartTls(const QString& host, quint16 port);
 
-    QTcpSocket* FSocket;
+    QTcpSocket* FSocket = nullptr;
+    TTls FTls;
+    QString FTlsFailure;
     TFrameReader FReader;
     int FTimeoutMs = 60000;
     qint64 FNextId = 1;

@@ -75,8 +75,6 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
-    if (!config.TlsCertificate.isEmpty() || !config.TlsKey.isEmpty())
-        Print(stderr, u"The TLS settings are reserved: this version serves plain TCP only\n"_s);
     TServer server(config);
     RegisterModules(server);
     try {

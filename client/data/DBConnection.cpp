@@ -102,11 +102,22 @@ void TDBConnection::Activate()
     FActivating = false;
 }
 
+void TDBConnection::SetTls(const TProtocolClient::TTls& tls)
+{
+    FClient->SetTls(tls);
+}
+
+const TProtocolClient::TTls& TDBConnection::Tls() const
+{
+    return FClient->Tls();
+}
+
 bool TDBConnection::Connect()
 {
     if (FClient->ConnectToHost(FHost, FPort))
         return true;
-    ReportSocketError(SocketErrorCode(FClient->LastSocketError()),
+    ReportSocketError(FClient->CertificateRefused() ? ErrorCertificate
+                                                    : SocketErrorCode(FClient->LastSocketError()),
                       FClient->LastSocketErrorString());
     return false;
 }

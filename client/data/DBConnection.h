@@ -21,6 +21,8 @@ public:
     static constexpr int ErrorTimedOut = 10060;
     static constexpr int ErrorHostNotFound = 11001;
     static constexpr int ErrorOther = 10000;
+    // Not a socket number: the server's certificate (TLS) could not be verified.
+    static constexpr int ErrorCertificate = 10900;
 
     explicit TDBConnection(QObject* parent = nullptr);
     ~TDBConnection() override;
@@ -28,6 +30,9 @@ public:
     QString Host() const { return FHost; }
     void SetHost(const QString& host) { FHost = host; }
     quint16 Port() const { return FPort; }
+    // TLS or plain TCP from the next connection on.
+    void SetTls(const TProtocolClient::TTls& tls);
+    const TProtocolClient::TTls& Tls() const;
     void SetPort(quint16 port) { FPort = port; }
     QString UserName() const { return FUserName; }
     void SetUserName(const QString& name) { FUserName = name; }

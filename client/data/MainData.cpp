@@ -435,20 +435,25 @@ void TMainData::OnReconnectTimer()
     DBConnection.Activate();
 }
 
-void TMainData::OnSocketError(int code, const QString&)
+void TMainData::OnSocketError(int code, const QString& text)
 {
     // During a logon the disconnect that follows drives the recovery.
     if (FReportingError || (FHost && FHost->Connecting()))
         return;
     FReportingError = true;
-    ReportSocketError(code);
+    ReportSocketError(code, text);
     if (FHost)
         FHost->ConnectAndLogon();
     FReportingError = false;
 }
 
-void TMainData::ReportSocketError(int code)
+void TMainData::ReportSocketError(int code, const QString& text)
 {
+    // Waiting or retrying would not help: the user must be told why.
+    if (code == TDBConnection::ErrorCertificate) {
+        FPrompts.Error(u"Error %1: %2"_s.arg(QString::number(code), text));
+        return;
+    }
     const QString where =
         code == TDBConnection::ErrorConnectionRefused
             ? u"Connection refused. Verify that a server is available at %1 on Port: %2"_s

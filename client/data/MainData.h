@@ -88,7 +88,7 @@ public:
 private:
     void DefineDatasets();
     void AddDatasetRules();
-    void ReportSocketError(int code);
+    void ReportSocketError(int code, const QString& text);
     void End();
 
     IUserPrompts& FPrompts;

@@ -57,6 +57,7 @@ void TAstaSecurity::ApplyConnection(TDBConnection& connection)
     if (const TConnection* entry = FConnections.Find(Connection())) {
         connection.SetHost(entry->Host);
         connection.SetPort(static_cast<quint16>(entry->Port));
+        connection.SetTls({entry->Tls, entry->CaFile});
     }
 }
 

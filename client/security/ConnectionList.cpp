@@ -35,8 +35,9 @@ void TConnectionList::AddFromLine(const QString& line)
     if (!line.contains(u','))
         return;
     const QStringList fields = line.split(u',');
-    FItems.append(
-        {fields.value(0), fields.value(1), PortFromText(fields.value(2)), fields.value(3)});
+    FItems.append({fields.value(0), fields.value(1), PortFromText(fields.value(2)), fields.value(3),
+                   fields.value(4).trimmed().compare(u"tls"_s, Qt::CaseInsensitive) == 0,
+                   fields.value(5).trimmed()});
 }
 
 const TConnection* TConnectionList::Find(const QString& name) const

@@ -13,9 +13,9 @@ public:
     bool LoadFromFile(const QString& fileName);
     // The same without emptying the list first: the file's entries follow those there are.
     bool AppendFromFile(const QString& fileName);
-    // Appends the entry of one line "Name,Host,Port,Reserved", cut at commas with nothing
-    // trimmed; a line without a comma adds nothing, a missing field is empty, and an empty
-    // or non-numeric port is DefaultPort.
+    // Appends the entry of one line "Name,Host,Port,Reserved[,tls[,CaFile]]", cut at commas
+    // with nothing trimmed but the last two; a line without a comma adds nothing, a missing
+    // field is empty, and an empty or non-numeric port is DefaultPort.
     void AddFromLine(const QString& line);
     void Clear() { FItems.clear(); }
 

@@ -40,6 +40,7 @@ bool TMainShell::ConnectAndLogon()
         SplitHostPort(&FConnectionName, &FPortText);
         connection.SetHost(FConnectionName);
         connection.SetPort(static_cast<quint16>(PortFromText(FPortText)));
+        connection.SetTls({});
     }
     UpdateStatusBar();
     connection.Activate();

@@ -11,6 +11,10 @@
 #include "server/schema/Schema.h"
 
 #include <QDate>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -20,10 +24,13 @@ using namespace Qt::Literals::StringLiterals;
 TServer::TServer(TServerConfig config, QObject* parent)
     : QObject(parent)
     , FConfig(std::move(config))
-    , FListener(new QTcpServer(this))
     , FThrottle(FConfig.LogonDelaysMs)
 {
-    connect(FListener, &QTcpServer::newConnection, this, &TServer::OnNewConnection);
+    // The TLS library is loaded only when the server is asked to speak TLS.
+    FListener = FConfig.TlsCertificate.isEmpty() ? new QTcpServer(this) : new QSslServer(this);
+    // A TLS connection is pending only once its handshake is done, so newConnection would come
+    // too early.
+    connect(FListener, &QTcpServer::pendingConnectionAvailable, this, &TServer::OnNewConnection);
 }
 
 TServer::~TServer()
@@ -72,14 +79,51 @@ void TServer::PrepareDatabase()
     }
 }
 
+namespace {
+QByteArray ReadTlsFile(const QString& fileName, const QString& what)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TDbError(u"Cannot read the TLS %1 %2: %3"_s.arg(what, fileName, file.errorString()));
+    return file.readAll();
+}
+} // namespace
+
+void TServer::ConfigureTls()
+{
+    auto* listener = qobject_cast<QSslServer*>(FListener);
+    if (!listener)
+        return;
+    // The file may hold the chain: the server's certificate first, its issuers after it.
+    const auto chain =
+        QSslCertificate::fromData(ReadTlsFile(FConfig.TlsCertificate, u"certificate"_s), QSsl::Pem);
+    if (chain.isEmpty())
+        throw TDbError(u"%1 holds no PEM certificate"_s.arg(FConfig.TlsCertificate));
+    const QByteArray keyBytes = ReadTlsFile(FConfig.TlsKey, u"key"_s);
+    QSslKey key(keyBytes, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyBytes, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        throw TDbError(u"%1 holds no unencrypted PEM key (RSA or EC)"_s.arg(FConfig.TlsKey));
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    listener->setSslConfiguration(configuration);
+}
+
 void TServer::Start()
 {
     PrepareDatabase();
+    ConfigureTls();
     if (!FListener->listen(FConfig.ListenAddress, FConfig.Port))
         throw TDbError(u"Cannot listen on %1:%2: %3"_s.arg(FConfig.ListenAddress.toString())
                            .arg(FConfig.Port)
                            .arg(FListener->errorString()));
-    ServerLog::Info(u"Listening on %1:%2"_s.arg(FConfig.ListenAddress.toString()).arg(Port()));
+    ServerLog::Info(u"Listening on %1:%2%3"_s.arg(FConfig.ListenAddress.toString())
+                        .arg(Port())
+                        .arg(qobject_cast<QSslServer*>(FListener) ? u" (TLS)"_s : QString()));
 }
 
 quint16 TServer::Port() const

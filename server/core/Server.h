@@ -54,6 +54,8 @@ signals:
 
 private:
     void OpenDatabase();
+    // Loads the certificate and key into a TLS listener; throws TDbError with the reason.
+    void ConfigureTls();
     void OnNewConnection();
     void OnSessionFinished(TClientSession* session);
     void Restart();
@@ -61,7 +63,7 @@ private:
     TServerConfig FConfig;
     TDatabase FDb;
     TModuleRegistry FRegistry;
-    QTcpServer* FListener;
+    QTcpServer* FListener = nullptr;
     QList<TClientSession*> FSessions;
     TLogonThrottle FThrottle;
     QString FGeneratedAdminPassword;

@@ -67,8 +67,10 @@ const QStringList SettingNames = {
     u"auto-dispatch-interval"_s,
     u"statement-time-limit"_s,
     u"logon-delays"_s,
-    u"tls-certificate"_s,
+    u"tls-cert"_s,
     u"tls-key"_s,
+    // The name the settings file had before the server spoke TLS.
+    u"tls-certificate"_s,
 };
 
 // The settings that take a value, named alike on the command line (--name VALUE) and in the
@@ -109,7 +111,7 @@ bool ApplySetting(const QString& name, const QString& value, TServerConfig* conf
         if (TLogonThrottle::ParseSchedule(value, &config->LogonDelaysMs))
             return true;
         *error = u"logon-delays wants seconds separated by commas, as 0,0,1,2,4"_s;
-    } else if (name == u"tls-certificate") {
+    } else if (name == u"tls-cert" || name == u"tls-certificate") {
         config->TlsCertificate = value;
         return true;
     } else if (name == u"tls-key") {
@@ -165,7 +167,8 @@ THelpPage ServerHelp()
     page.Description =
         u"Serves the Kivo desktop clients and kivoctl over TCP from one SQLite database. A new "
         "database gets the schema and the user Admin in the group Admin; its password is "
-        "the admin password setting, or a random one printed once on standard output. The "
+        "the admin password setting, or a random one printed once on standard output. With a "
+        "certificate and key the server speaks TLS only; without, plain TCP. The "
         "log goes to standard error. SIGINT and SIGTERM stop the server cleanly."_s;
     page.Options = {
         {u"--config"_s, u"FILE"_s,
@@ -191,9 +194,12 @@ THelpPage ServerHelp()
         {u"--logon-delays"_s, u"S1,S2,..."_s,
          u"The delay of the answer to the first, second ... failed log-on of a user or from an "
          "address (default 0,0,1,2,4,8,16,30)."_s},
-        {u"--tls-certificate"_s, u"FILE"_s,
-         u"Reserved for TLS, which this version does not speak: accepted and not used."_s},
-        {u"--tls-key"_s, u"FILE"_s, u"Reserved for TLS, as --tls-certificate."_s},
+        {u"--tls-cert"_s, u"FILE"_s,
+         u"Serve TLS only, with the certificate of FILE (PEM; the server's certificate first, "
+         "then any intermediate ones). Needs --tls-key."_s},
+        {u"--tls-key"_s, u"FILE"_s,
+         u"The certificate's private key (PEM, RSA or EC, not encrypted); readable by the "
+         "server's user only."_s},
         {u"--help"_s, {}, u"Show this help and end."_s},
         {u"--man"_s, {}, u"Write this help as a manual page (roff) and end."_s},
     };
@@ -276,6 +282,10 @@ bool ParseServerArguments(const QStringList& arguments, TServerConfig* config, Q
             *error = u"Unknown argument %1"_s.arg(arg);
             return false;
         }
+    }
+    if (config->TlsCertificate.isEmpty() != config->TlsKey.isEmpty()) {
+        *error = u"TLS needs both a certificate (tls-cert) and its key (tls-key)"_s;
+        return false;
     }
     return true;
 }

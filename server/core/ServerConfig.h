@@ -27,7 +27,7 @@ struct TServerConfig {
     int StatementTimeLimitSeconds = 30;
     // Delay of the answer to the 1st, 2nd, ... failed log-on of a user or an address.
     QList<int> LogonDelaysMs = TLogonThrottle::DefaultSchedule();
-    // Reserved for TLS, which the server does not speak yet: accepted and logged as unused.
+    // With both, the server speaks TLS only (PEM files).
     QString TlsCertificate;
     QString TlsKey;
     // --init-database: make this database (schema and Admin) and end, serving nothing.

@@ -101,7 +101,8 @@ void TestServerConfig::settingsFromTheFile()
                       "restart-password-file = %1\n"
                       "statement-time-limit = 12\n"
                       "logon-delays = 0,1,5\n"
-                      "tls-certificate = /etc/kivo/tls/kivo.crt\n"_s.arg(Path(u"restart"_s))));
+                      "tls-certificate = /etc/kivo/tls/kivo.crt\n"
+                      "tls-key = /etc/kivo/tls/kivo.key\n"_s.arg(Path(u"restart"_s))));
     TServerConfig config;
     QString error;
     QVERIFY2(Parse({u"--config"_s, Path(u"kivo-server.conf"_s)}, &config, &error),
@@ -113,6 +114,7 @@ void TestServerConfig::settingsFromTheFile()
     QCOMPARE(config.StatementTimeLimitSeconds, 12);
     QCOMPARE(config.LogonDelaysMs, (QList<int>{0, 1000, 5000}));
     QCOMPARE(config.TlsCertificate, u"/etc/kivo/tls/kivo.crt"_s);
+    QCOMPARE(config.TlsKey, u"/etc/kivo/tls/kivo.key"_s);
     QVERIFY(config.AdminPassword.isEmpty());
     QVERIFY(!config.InitDatabase);
 }
@@ -164,6 +166,9 @@ void TestServerConfig::badSettings_data()
         << u"%1, line 2: Cannot read /nonexistent/kivo: No such file or directory"_s;
     QTest::newRow("a command-line switch is no setting")
         << u"demo = 1"_s << u"%1, line 2: Unknown setting demo"_s;
+    QTest::newRow("a certificate without its key")
+        << u"tls-cert = /etc/kivo/tls/kivo.crt"_s
+        << u"TLS needs both a certificate (tls-cert) and its key (tls-key)"_s;
 }
 
 void TestServerConfig::badSettings()
@@ -176,7 +181,7 @@ void TestServerConfig::badSettings()
     TServerConfig config;
     QString error;
     QVERIFY(!Parse({u"--config"_s, file}, &config, &error));
-    QCOMPARE(error, message.arg(file));
+    QCOMPARE(error, message.contains(u"%1"_s) ? message.arg(file) : message);
 }
 
 void TestServerConfig::initDatabaseThenServe()
@@ -280,7 +285,7 @@ void TestServerConfig::helpAndManualAgree()
     // Every setting the parser takes is described.
     for (const QString& option :
          {u"--config"_s, u"--init-database"_s, u"--admin-password-file"_s,
-          u"--restart-password-file"_s, u"--tls-certificate"_s, u"--tls-key"_s, u"--man"_s})
+          u"--restart-password-file"_s, u"--tls-cert"_s, u"--tls-key"_s, u"--man"_s})
         QVERIFY2(help.contains(option), qPrintable(option));
     QString output;
     QCOMPARE(RunServer({u"--man"_s}, &output), 0);

@@ -25,6 +25,7 @@ struct TOptions {
     QString User;
     QString Password;
     int TimeoutSeconds = 60;
+    TProtocolClient::TTls Tls;
     QString Command;
     QStringList Positional; // the command's own words
     TParamList Params;
@@ -61,6 +62,11 @@ TOptions Parse(const QStringList& arguments)
             options.User = Value(arguments, i);
         } else if (arg == u"--password") {
             options.Password = Value(arguments, i);
+        } else if (arg == u"--tls") {
+            options.Tls.Enabled = true;
+        } else if (arg == u"--ca") {
+            options.Tls.Enabled = true;
+            options.Tls.CaFile = Value(arguments, i);
         } else if (arg == u"--timeout") {
             options.TimeoutSeconds = qMax(1, Value(arguments, i).toInt());
         } else if (arg == u"--param") {
@@ -194,12 +200,20 @@ THelpPage KivoCtlHelp()
     THelpPage page;
     page.Program = u"kivoctl"_s;
     page.Summary = u"run statements and administer a Kivo server"_s;
-    page.Synopsis = {u"[--host H] [--port P] [--user U] [--password PW] COMMAND"_s};
+    page.Synopsis = {u"[--host H] [--port P] [--tls [--ca FILE]] [--user U] [--password PW] "
+                     "COMMAND"_s};
     page.Description = u"Logs on to a kivo-server and runs one command as that user, held to "
                        "the user's rights like any client."_s;
     page.Options = {
         {u"--host"_s, u"H"_s, u"The server's host (default 127.0.0.1)."_s},
         {u"--port"_s, u"P"_s, u"The server's port (default 9000)."_s},
+        {u"--tls"_s,
+         {},
+         u"Speak TLS, for a server started with a certificate; a certificate that cannot be "
+         "verified for the host refuses the connection."_s},
+        {u"--ca"_s, u"FILE"_s,
+         u"Trust the certificate authorities of FILE (PEM) besides the system's; implies "
+         "--tls."_s},
         {u"--user"_s, u"U"_s, u"The user to log on as (default Admin, or KIVO_USER)."_s},
         {u"--password"_s, u"PW"_s, u"The user's password (or KIVO_PASSWORD)."_s},
         {u"--timeout"_s, u"SECONDS"_s, u"How long to wait for an answer (default 60)."_s},
@@ -245,6 +259,7 @@ int RunKivoCtl(const QStringList& arguments, TKivoCtlIo& io)
     }
     TProtocolClient client;
     client.SetTimeout(options.TimeoutSeconds * 1000);
+    client.SetTls(options.Tls);
     if (!client.ConnectToHost(options.Host, options.Port)) {
         io.Err << u"kivoctl: cannot connect to %1:%2: %3\n"_s.arg(options.Host)
                       .arg(options.Port)

@@ -11,10 +11,14 @@ namespace {
 
 QString Describe(const TConnection& entry)
 {
-    return u"%1|%2|%3|%4"_s.arg(entry.Name, entry.Host).arg(entry.Port).arg(entry.Reserved);
+    const QString text =
+        u"%1|%2|%3|%4"_s.arg(entry.Name, entry.Host).arg(entry.Port).arg(entry.Reserved);
+    if (!entry.Tls && entry.CaFile.isEmpty())
+        return text;
+    return text + u"|%1|%2"_s.arg(entry.Tls ? u"tls"_s : u"plain"_s, entry.CaFile);
 }
 
-// Entries as "Name|Host|Port|Reserved", so that a mismatch shows every field.
+// Entries as "Name|Host|Port|Reserved[|tls|CaFile]", so that a mismatch shows every field.
 QStringList Describe(const QList<TConnection>& entries)
 {
     QStringList lines;
@@ -67,6 +71,14 @@ void TestConnectionList::addFromLine_data()
         << u"Main,host,9010,spare,more"_s << QStringList{u"Main|host|9010|spare"_s};
     QTest::newRow("empty host") << u"Main,"_s << QStringList{u"Main||9000|"_s};
     QTest::newRow("only commas") << u",,,"_s << QStringList{u"||9000|"_s};
+    QTest::newRow("tls") << u"Main,kivo.example,9443,,tls"_s
+                         << QStringList{u"Main|kivo.example|9443||tls|"_s};
+    QTest::newRow("tls with its authority, spaced")
+        << u"Main,kivo.example,9443,spare, TLS , /etc/kivo/ca.pem"_s
+        << QStringList{u"Main|kivo.example|9443|spare|tls|/etc/kivo/ca.pem"_s};
+    QTest::newRow("an authority without tls stays plain")
+        << u"Main,host,9010,,plain,/etc/kivo/ca.pem"_s
+        << QStringList{u"Main|host|9010||plain|/etc/kivo/ca.pem"_s};
     QTest::newRow("colon kept in host")
         << u"Main,host:9100"_s << QStringList{u"Main|host:9100|9000|"_s};
 }

@@ -25,6 +25,7 @@
 #include "tests/client/shell/ShellRun.h"
 #include "tests/client/shell/TestHttpServer.h"
 #include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestCertificates.h"
 #include "tests/fixtures/TestServer.h"
 
 #include <QCheckBox>
@@ -110,6 +111,8 @@ private slots:
     void commandLineConnectionFillsTheBox_data();
     void commandLineConnectionFillsTheBox();
     void systemListJoinsTheUsersOwn();
+    void tlsConnectionOfTheList_data();
+    void tlsConnectionOfTheList();
     void testConnectionTurnsTheStatusRed_data();
     void testConnectionTurnsTheStatusRed();
     void buttons_data();
@@ -329,6 +332,53 @@ void TestMainShell::commandLineConnectionFillsTheBox()
     QCOMPARE(run.Data.DBConnection.Host(), u"127.0.0.1"_s);
     QCOMPARE(run.Data.DBConnection.Port(), FServer->Port());
     QCOMPARE(run.Data.LoginAttempts(), 1);
+}
+
+void TestMainShell::tlsConnectionOfTheList_data()
+{
+    QTest::addColumn<QString>("authority"); // the one the list names for the connection
+    QTest::addColumn<QString>("refusal");   // empty: the logon goes through
+    QTest::newRow("the office's authority") << u"ca"_s << QString();
+    QTest::newRow("an authority that did not issue it")
+        << u"stranger-ca"_s
+        << u"Error 10900: The certificate of 127.0.0.1 cannot be trusted: The issuer certificate "
+           "of a locally looked up certificate could not be found; No certificates could be "
+           "verified"_s;
+}
+
+void TestMainShell::tlsConnectionOfTheList()
+{
+    QFETCH(QString, authority);
+    QFETCH(QString, refusal);
+    TTestCertificates certificates;
+    QVERIFY2(certificates.Make(), qPrintable(certificates.Error()));
+    TTestServer::TOptions options;
+    options.ExtraArguments = {u"--tls-cert"_s, certificates.Certificate(u"server"_s),
+                              u"--tls-key"_s, certificates.Key(u"server"_s)};
+    TTestServer server(options);
+    QVERIFY2(server.Start(), qPrintable(server.Log()));
+    QFile list(FFolder->filePath(u"connection.dat"_s));
+    QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Text));
+    list.write(u"Secure office,127.0.0.1,%1,,tls,%2\n"_s.arg(server.Port())
+                   .arg(certificates.Certificate(authority))
+                   .toUtf8());
+    list.close();
+
+    TShellRun run(*FFolder);
+    ScriptLogon(run.Prompts, u"Admin"_s, options.AdminPassword, u"Secure office"_s);
+    if (refusal.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online(), WaitMs);
+        QVERIFY(run.Data.DBConnection.Tls().Enabled);
+        QCOMPARE(run.Shell.StatusPanel0->Text(), u"Connected to Secure office as Admin"_s);
+        QVERIFY(run.Prompts.ShownTexts().filter(u"Error"_s).isEmpty());
+        return;
+    }
+    // Told why, then asked again; the user gives up.
+    run.Prompts.Expect(TPromptKind::Error, refusal);
+    ScriptLogon(run.Prompts, u"Admin"_s, {}, u"Secure office"_s, false);
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Ended(), WaitMs);
+    QCOMPARE(run.Prompts.PendingAnswers(), 0);
+    QVERIFY(!run.Shell.Online());
 }
 
 void TestMainShell::systemListJoinsTheUsersOwn()
