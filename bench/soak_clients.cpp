@@ -38,6 +38,8 @@ struct TSettings {
     QString Password;
     QString Customer;
     int PauseMs = 0;
+    // Bookings sent by all clients together before they stop booking; 0 for no limit.
+    int MaxBookings = 0;
     int RetryMs = 200;
 };
 
@@ -80,6 +82,7 @@ struct TClientCounts {
     std::atomic<int> Unanswered{0};
     std::atomic<int> Refused{0};
     std::atomic<int> Connections{0};
+    std::atomic<int> Sent{0};
 };
 
 void Report(int client, const QString& what)
@@ -118,6 +121,10 @@ void RunClient(int number, const TSettings& settings, TAckLog& log, TClientCount
             }
             ++counts.Connections;
         }
+        if (settings.MaxBookings > 0 && counts.Sent >= settings.MaxBookings) {
+            QThread::msleep(settings.RetryMs);
+            continue;
+        }
         const QString marker = u"soak-%1-%2"_s.arg(number).arg(serial);
         try {
             job.NewRecord();
@@ -140,6 +147,7 @@ void RunClient(int number, const TSettings& settings, TAckLog& log, TClientCount
         job.Charge = 12.5;
         job.Notes = marker;
         prompts.Last.clear();
+        ++counts.Sent;
         if (job.Save()) {
             log.Append(job.JobRef, marker);
             ++counts.Acknowledged;
@@ -178,7 +186,10 @@ int main(int argc, char** argv)
                                       u"ID"_s, u"ACME"_s);
     const QCommandLineOption pause(u"pause"_s, u"A client's pause after each booking."_s, u"MS"_s,
                                    u"0"_s);
-    parser.addOptions({host, port, clients, logFile, user, password, customer, pause});
+    const QCommandLineOption maxBookings(
+        u"max-bookings"_s, u"Bookings sent in all before the clients stop booking (0: no limit)."_s,
+        u"N"_s, u"0"_s);
+    parser.addOptions({host, port, clients, logFile, user, password, customer, pause, maxBookings});
     parser.process(app);
     if (!parser.isSet(logFile)) {
         std::fprintf(stderr, "kivo-soak-clients: --log FILE is needed\n");
@@ -193,6 +204,7 @@ int main(int argc, char** argv)
                                                : qEnvironmentVariable("KIVO_PASSWORD", u"demo"_s);
     settings.Customer = parser.value(customer);
     settings.PauseMs = parser.value(pause).toInt();
+    settings.MaxBookings = parser.value(maxBookings).toInt();
     const int count = parser.value(clients).toInt();
     if (settings.Port == 0 || count < 1) {
         std::fprintf(stderr, "kivo-soak-clients: bad --port or --clients\n");
@@ -219,8 +231,11 @@ int main(int argc, char** argv)
     }
     for (auto& thread : threads)
         thread->wait();
-    std::printf("acknowledged %d, unanswered %d, refused %d, connections %d\n",
+    std::printf("acknowledged %d, unanswered %d, refused %d, connections %d%s\n",
                 counts.Acknowledged.load(), counts.Unanswered.load(), counts.Refused.load(),
-                counts.Connections.load());
+                counts.Connections.load(),
+                settings.MaxBookings > 0 && counts.Sent >= settings.MaxBookings
+                    ? ", stopped at --max-bookings"
+                    : "");
     return counts.Refused > 0 ? 1 : 0;
 }
