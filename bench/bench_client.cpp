@@ -250,6 +250,21 @@ double ChildrenCpu()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// A work screen opened as its button does, painted.
+TGenericMDIChildForm* OpenScreen(TClient& client, const QMetaObject& screen)
+{
+    TGenericMDIChildForm* child = client.Shell.OpenWorkScreen(screen);
+    QCoreApplication::processEvents();
+    return child;
+}
+
+void CloseScreen(TGenericMDIChildForm* child)
+{
+    child->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 // ---- Program start to the log-on dialog ----
 
 // The real program started as a process until it says its log-on dialog has been painted
@@ -337,21 +352,67 @@ void ProtocolLogin(benchmark::State& state)
 }
 BENCHMARK(ProtocolLogin)->Apply(Timed);
 
+// ---- The dispatch board ----
+
+// One refresh of the board's five lists over the demo's and the 2,000 added jobs (before the
+// bookings below add theirs): the
+// statements on the server, the rows across the loopback, the grids rebuilt and painted.
+void DispatchRefresh(benchmark::State& state)
+{
+    TClient* client = LoggedOnClient();
+    if (!client) {
+        state.SkipWithError("not logged on");
+        return;
+    }
+    // Only the refreshes measured.
+    client->Shell.Settings().DispatchSettings().AutoRefresh = false;
+    TGenericMDIChildForm* child = OpenScreen(*client, TDispatchingFrame::staticMetaObject);
+    if (!child) {
+        state.SkipWithError("no board");
+        return;
+    }
+    auto& board = static_cast<TDispatchingFrame&>(child->Frame());
+    TSpan span;
+    for (auto _ : state) {
+        span.Start();
+        board.RefreshLists(true);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(span.Stop());
+    }
+    span.Report(state);
+    int rows = 0;
+    for (const QString& name : {u"tbDispatchPending"_s, u"tbDispatchAllocated"_s, u"tbInProgress"_s,
+                                u"tbDispatchCancelled"_s, u"tbCompletedJobs"_s})
+        rows += client->Data.Dataset(name)->RecordCount();
+    state.counters["rows"] = rows;
+    CloseScreen(child);
+}
+BENCHMARK(DispatchRefresh)->Apply(Timed);
+
+// For comparison: the board's five statements opened into datasets, without the grids.
+void DispatchListsOnly(benchmark::State& state)
+{
+    TClient* client = LoggedOnClient();
+    if (!client) {
+        state.SkipWithError("not logged on");
+        return;
+    }
+    TDBQuery list(&client->Data.DBConnection);
+    TSpan span;
+    for (auto _ : state) {
+        span.Start();
+        for (const TDispatchList& definition : DispatchLists()) {
+            list.Close();
+            list.SetSql(definition.Sql);
+            list.Open();
+        }
+        state.SetIterationTime(span.Stop());
+    }
+    span.Report(state);
+}
+BENCHMARK(DispatchListsOnly)->Apply(Timed);
+
 // ---- The call logging screen ----
-
-TGenericMDIChildForm* OpenScreen(TClient& client, const QMetaObject& screen)
-{
-    TGenericMDIChildForm* child = client.Shell.OpenWorkScreen(screen);
-    QCoreApplication::processEvents();
-    return child;
-}
-
-void CloseScreen(TGenericMDIChildForm* child)
-{
-    child->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // The Call Logging button: the screen built, its lists filled, a new entry started and the
 // window painted.
@@ -439,65 +500,6 @@ void SaveToNextEntry(benchmark::State& state)
     CloseScreen(child);
 }
 BENCHMARK(SaveToNextEntry)->Apply(Timed);
-
-// ---- The dispatch board ----
-
-// One refresh of the board's five lists over the demo's and the 2,000 added jobs: the
-// statements on the server, the rows across the loopback, the grids rebuilt and painted.
-void DispatchRefresh(benchmark::State& state)
-{
-    TClient* client = LoggedOnClient();
-    if (!client) {
-        state.SkipWithError("not logged on");
-        return;
-    }
-    // Only the refreshes measured.
-    client->Shell.Settings().DispatchSettings().AutoRefresh = false;
-    TGenericMDIChildForm* child = OpenScreen(*client, TDispatchingFrame::staticMetaObject);
-    if (!child) {
-        state.SkipWithError("no board");
-        return;
-    }
-    auto& board = static_cast<TDispatchingFrame&>(child->Frame());
-    TSpan span;
-    for (auto _ : state) {
-        span.Start();
-        board.RefreshLists(true);
-        QCoreApplication::processEvents();
-        state.SetIterationTime(span.Stop());
-    }
-    span.Report(state);
-    int rows = 0;
-    for (const QString& name : {u"tbDispatchPending"_s, u"tbDispatchAllocated"_s, u"tbInProgress"_s,
-                                u"tbDispatchCancelled"_s, u"tbCompletedJobs"_s})
-        rows += client->Data.Dataset(name)->RecordCount();
-    state.counters["rows"] = rows;
-    CloseScreen(child);
-}
-BENCHMARK(DispatchRefresh)->Apply(Timed);
-
-// For comparison: the board's five statements opened into datasets, without the grids.
-void DispatchListsOnly(benchmark::State& state)
-{
-    TClient* client = LoggedOnClient();
-    if (!client) {
-        state.SkipWithError("not logged on");
-        return;
-    }
-    TDBQuery list(&client->Data.DBConnection);
-    TSpan span;
-    for (auto _ : state) {
-        span.Start();
-        for (const TDispatchList& definition : DispatchLists()) {
-            list.Close();
-            list.SetSql(definition.Sql);
-            list.Open();
-        }
-        state.SetIterationTime(span.Stop());
-    }
-    span.Report(state);
-}
-BENCHMARK(DispatchListsOnly)->Apply(Timed);
 
 } // namespace
 
