@@ -4,6 +4,7 @@
 #include "client/framework/Settings.h"
 #include "client/invoicing/InvoiceCommand.h"
 #include "client/reportexplorer/ReportExplorerCommand.h"
+#include "client/security/LogonDlg.h"
 #include "client/shell/About.h"
 #include "client/shell/Icons.h"
 #include "client/shell/MainShell.h"
@@ -14,7 +15,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEvent>
 #include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -128,6 +132,21 @@ int RunReportExplorer(const QCommandLineParser& parser)
     return command.Run(prompts, settings, errors, hooks);
 }
 
+// For timing the start (bench/bench_client): with KIVO_STARTUP_MARK set, the program prints
+// "logon dialog shown" and ends as soon as the log-on dialog is first painted.
+class TStartupMark : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<TLogonForm*>(watched)) {
+            std::fputs("logon dialog shown\n", stdout);
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -147,6 +166,10 @@ int main(int argc, char* argv[])
     Parse(parser, app);
     if (parser.isSet(ReportExplorerOption()))
         return RunReportExplorer(parser);
+
+    TStartupMark startupMark;
+    if (!qEnvironmentVariableIsEmpty("KIVO_STARTUP_MARK"))
+        app.installEventFilter(&startupMark);
 
     TWidgetPrompts prompts;
     TMainData data(prompts);
