@@ -83,8 +83,8 @@ int main(int argc, char** argv)
                     "%d driver invoices\n",
                     count.Customers, count.JobsToday, static_cast<long long>(count.ArchivedJobs),
                     count.CustomerInvoices, count.DriverInvoices);
-        std::printf("%s: %.1f MB in %.1f s\n", qPrintable(file),
-                    QFileInfo(file).size() / 1048576.0, clock.elapsed() / 1000.0);
+        std::printf("%s: %.1f MB in %.1f s\n", qPrintable(file), QFileInfo(file).size() / 1048576.0,
+                    clock.elapsed() / 1000.0);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "kivo-demo-scale: %s\n", failure.what());
         return 1;

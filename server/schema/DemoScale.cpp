@@ -17,10 +17,10 @@ namespace DemoData {
 namespace {
 
 const QStringList Trades = {
-    u"Legal"_s,    u"Print"_s,       u"Motors"_s,    u"Design"_s,     u"Imports"_s,
-    u"Trading"_s,  u"Dental"_s,      u"Accounting"_s, u"Media"_s,     u"Engineering"_s,
-    u"Pharmacy"_s, u"Electrical"_s,  u"Architects"_s, u"Travel"_s,    u"Optometrists"_s,
-    u"Plumbing"_s, u"Insurance"_s,   u"Realty"_s,     u"Catering"_s,  u"Laboratories"_s,
+    u"Legal"_s,    u"Print"_s,      u"Motors"_s,     u"Design"_s,   u"Imports"_s,
+    u"Trading"_s,  u"Dental"_s,     u"Accounting"_s, u"Media"_s,    u"Engineering"_s,
+    u"Pharmacy"_s, u"Electrical"_s, u"Architects"_s, u"Travel"_s,   u"Optometrists"_s,
+    u"Plumbing"_s, u"Insurance"_s,  u"Realty"_s,     u"Catering"_s, u"Laboratories"_s,
 };
 
 // Far above any invoice number, so the demo's invoices can wait there while the older ones
@@ -87,10 +87,10 @@ void WriteCustomers(TDatabase& db, TDemoDice& dice, const QList<TDemoCustomer>& 
                        " Email, StreetAddress1, StreetArea, BillAddress1, BillArea, WeightLimit,"
                        " WeightCharge, ZoneRate, ZoneRedemption, ReferenceLocked, Active,"
                        " DateCreated, WhoCreated) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
-    TStatement address(
-        db, u"insert into CustomerAddress (CustomerID, Address, Area) values (?,?,?)"_s);
-    TStatement reference(
-        db, u"insert into CustomerReference (CustomerID, Reference) values (?,?)"_s);
+    TStatement address(db,
+                       u"insert into CustomerAddress (CustomerID, Address, Area) values (?,?,?)"_s);
+    TStatement reference(db,
+                         u"insert into CustomerReference (CustomerID, Reference) values (?,?)"_s);
     for (const TDemoCustomer& customer : customers) {
         const TCustomerInfo& info = *customer.Info;
         const QList<TValue> values = {
@@ -168,8 +168,7 @@ int AddTodaysJobs(TDatabase& db, TDemoDice& dice, TDemoJobMaker& maker, const QD
 }
 
 // Stamps the month's jobs with one invoice per person, numbered on from next.
-void InvoiceMonth(TDatabase& db, QList<TDemoJob>& jobs, const QDate& month, bool drivers,
-                  int& next)
+void InvoiceMonth(TDatabase& db, QList<TDemoJob>& jobs, const QDate& month, bool drivers, int& next)
 {
     QMap<QString, QList<int>> byPerson;
     for (int i = 0; i < jobs.size(); ++i) {
@@ -276,8 +275,7 @@ TScaleCount AddScale(TDatabase& db, const QDate& today, const TScale& scale,
         MoveDemoInvoices(db, ParkedInvoices, ParkedInvoices, 0);
         transaction.Commit();
     }
-    say(u"%1 customers and %2 of today's jobs added"_s.arg(count.Customers)
-            .arg(count.JobsToday));
+    say(u"%1 customers and %2 of today's jobs added"_s.arg(count.Customers).arg(count.JobsToday));
 
     const QDate end = ArchiveStart(today);
     const QDate first = end.addYears(-scale.Years);

@@ -11,10 +11,10 @@ class TDatabase;
 namespace DemoData {
 
 struct TScale {
-    int Customers = 5000;        // in all, the demo's own included
-    int JobsToday = 2000;        // in all
-    int ArchivedJobs = 1000000;  // before the demo's archive
-    int Years = 3;               // the span of those archived jobs
+    int Customers = 5000;       // in all, the demo's own included
+    int JobsToday = 2000;       // in all
+    int ArchivedJobs = 1000000; // before the demo's archive
+    int Years = 3;              // the span of those archived jobs
 };
 
 struct TScaleCount {
