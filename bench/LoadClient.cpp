@@ -319,7 +319,7 @@ void TLoadClient::Run()
     data.DBConnection.SetKeepAliveMs(0);
     data.DBConnection.SetConnectTimeoutMs(120000);
     // Log-ons come all at once at the start; they are reported apart from the window.
-    const bool loggedOn = Timed(u"log-on (before window)"_s, [&] {
+    const bool loggedOn = Timed(LogOnKind, [&] {
         data.DBConnection.Activate();
         if (!data.DBConnection.Active())
             throw std::runtime_error(data.DBConnection.LoginMessage().toStdString());
@@ -364,7 +364,7 @@ void TLoadClient::RunBoard()
     auto next = FShared.WindowStart() + std::chrono::duration_cast<TLoadShared::TClock::duration>(
                                             period * (Random(1000) / 1000.0));
     while (true) {
-        WaitUntil(next);
+        WaitUntil(std::min(next, FShared.Deadline()));
         if (TLoadShared::TClock::now() >= FShared.Deadline())
             return;
         BoardTick();
@@ -451,10 +451,12 @@ bool TLoadClient::MoveJob(int move)
             return true;
         });
         StampTimes();
-        Timed(u"dispatch (1007, not awaited)"_s, [&] {
+        // Not answered, so not timed; a failure to send still counts.
+        try {
             FData->DBConnection.SendCodedMessage(DispatchJobsMessage, {});
-            return true;
-        });
+        } catch (const std::exception& failure) {
+            Stats.Add(u"dispatch 1007 (sent)"_s, 0, false, QString::fromUtf8(failure.what()));
+        }
         return true;
     }
     const QString sql = move == 1 ? u"update DispatchesToday set JobAcknowledged = True, "
@@ -485,7 +487,7 @@ void TLoadClient::RunCallTaker()
     auto next = FShared.WindowStart() + std::chrono::duration_cast<TLoadShared::TClock::duration>(
                                             period * (Random(1000) / 1000.0));
     while (true) {
-        WaitUntil(next);
+        WaitUntil(std::min(next, FShared.Deadline()));
         if (TLoadShared::TClock::now() >= FShared.Deadline())
             return;
         Book();
@@ -494,9 +496,33 @@ void TLoadClient::RunCallTaker()
     }
 }
 
+// The main window's quick search, over today's and the archived jobs: a caller asking after
+// a job by its number, or by the customer's name.
+void TLoadClient::AskAfterJob()
+{
+    TDBQuery& found = FData->tbQuickSearch;
+    const bool byRef = Random(2) == 0;
+    const QString text =
+        byRef ? QString::number(1 + Random(1500))
+              : FShared.Customers.at(Random(static_cast<int>(FShared.Customers.size())))
+                    .Name.section(u' ', 0, 0);
+    Timed(byRef ? u"quick search, job ref"_s : u"quick search, job customer"_s, [&] {
+        found.Close();
+        found.ParamByName(u"SearchText"_s).SetAsString(text);
+        found.ParamByName(u"FindType"_s).SetAsString(byRef ? u"JobRef"_s : u"JobCustomer"_s);
+        found.ParamByName(u"UserName"_s).SetAsString({});
+        found.Open();
+        return true;
+    });
+    found.Close();
+}
+
 void TLoadClient::Book()
 {
     TMainData& data = *FData;
+    // Every other call is someone asking after a job as well.
+    if (Random(2) == 0)
+        AskAfterJob();
     // The call logging screen's record, without a screen.
     TJob job(TRecordContext{*FPrompts, [] { return u"calltaker"_s; }}, data);
     job.SetConnection(&data.DBConnection);
@@ -523,13 +549,13 @@ void TLoadClient::Book()
     };
     bool picked = false;
     const QString word = customer.Name.section(u' ', 0, 0);
-    if (!Timed(u"quick search"_s, [&] {
+    if (!Timed(u"quick search, customer"_s, [&] {
             picked = search(word);
             return true;
         }))
         return;
     // Too many matches for the list: the call taker types the customer's id instead.
-    if (!picked && !Timed(u"quick search"_s, [&] { return search(customer.Id); }))
+    if (!picked && !Timed(u"quick search, customer"_s, [&] { return search(customer.Id); }))
         return;
     if (!Timed(u"customer"_s, [&] { return job.Customer->LoadById(customer.Id); }))
         return;
@@ -610,7 +636,7 @@ void TLoadClient::RunOffice()
     while (true) {
         const auto until =
             FShared.Options.InvoiceRun && !FInvoiceAsked ? std::min(next, invoiceAt) : next;
-        WaitUntil(until);
+        WaitUntil(std::min(until, FShared.Deadline()));
         if (TLoadShared::TClock::now() >= FShared.Deadline())
             break;
         if (FShared.Options.InvoiceRun && !FInvoiceAsked &&

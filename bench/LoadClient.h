@@ -25,6 +25,9 @@ struct TLoadOptions {
     bool InvoiceRun = true;
 };
 
+// The kind under which log-ons are timed; they come before the window.
+inline const QString LogOnKind = QStringLiteral("log-on (before window)");
+
 enum class TLoadRole { Office, Board, CallTaker };
 
 // Who does what: one office user, a share of dispatch boards, the rest taking calls.
@@ -126,6 +129,7 @@ private:
     bool MoveJob(int move);
     void RunCallTaker();
     void Book();
+    void AskAfterJob();
     void RunOffice();
     void Find(bool withDates);
     void Analyse(bool lastMonth);

@@ -130,9 +130,12 @@ int main(int argc, char** argv)
         bookings << client->Bookings;
     }
     PrintStats(total);
-    std::printf("requests in the window: %lld in %.1f s (%.1f a second)\n",
-                static_cast<long long>(total.Count()), shared.WindowSeconds(),
-                total.Count() / std::max(1.0, shared.WindowSeconds()));
+    // The requests begun in the window, the last of them finishing after it.
+    const qint64 requests = total.Count() - total.Times.value(LogOnKind).size();
+    std::printf("requests: %lld in %.0f s (%.1f a second); the last ended %.1f s after the "
+                "start\n",
+                static_cast<long long>(requests), options.DurationSeconds,
+                requests / options.DurationSeconds, shared.WindowSeconds());
     for (const QString& message : total.Messages)
         std::printf("failure: %s\n", qPrintable(message));
 
