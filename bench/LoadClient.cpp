@@ -521,7 +521,7 @@ void TLoadClient::Book()
 {
     TMainData& data = *FData;
     // Every other call is someone asking after a job as well.
-    if (Random(2) == 0)
+    if (Random(2) == 0 && FShared.Options.JobSearch)
         AskAfterJob();
     // The call logging screen's record, without a screen.
     TJob job(TRecordContext{*FPrompts, [] { return u"calltaker"_s; }}, data);

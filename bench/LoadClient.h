@@ -23,6 +23,7 @@ struct TLoadOptions {
     QString Password;
     double DispatchShare = 0.2; // of the clients besides the office
     bool InvoiceRun = true;
+    bool JobSearch = true; // the main window's quick search over the archive
 };
 
 // The kind under which log-ons are timed; they come before the window.

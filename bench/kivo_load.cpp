@@ -19,12 +19,13 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: kivo-load --host H --port P --clients N --duration SECONDS [--pace X]\n"
-                 "       [--password PW] [--dispatch-share F] [--no-invoice-run]\n"
-                 "Logs on as the demo users (dispatcher, calltaker, accounts); their password is\n"
-                 "--password or KIVO_DEMO_PASSWORD. --pace speeds every desk up by X (1 = real\n"
-                 "time: boards every 20 s, a booking per call taker every 30 s).\n");
+    std::fprintf(
+        stderr, "usage: kivo-load --host H --port P --clients N --duration SECONDS [--pace X]\n"
+                "       [--password PW] [--dispatch-share F] [--no-invoice-run] [--no-job-search]\n"
+                "Logs on as the demo users (dispatcher, calltaker, accounts); their password is\n"
+                "--password or KIVO_DEMO_PASSWORD. --pace speeds every desk up by X (1 = real\n"
+                "time: boards every 20 s, a booking per call taker every 30 s). --no-job-search\n"
+                "leaves out the main window's quick search by job (every other call).\n");
     return 2;
 }
 
@@ -35,6 +36,10 @@ bool ParseOptions(const QStringList& args, TLoadOptions& options)
         const QString& name = args.at(i);
         if (name == u"--no-invoice-run"_s) {
             options.InvoiceRun = false;
+            continue;
+        }
+        if (name == u"--no-job-search"_s) {
+            options.JobSearch = false;
             continue;
         }
         if (i + 1 >= args.size())
