@@ -150,6 +150,8 @@ const QList<TJobColumn>& JobColumns()
     return columns;
 }
 
+} // namespace
+
 void WriteJobs(TDatabase& db, const QString& table, const QList<TDemoJob>& jobs)
 {
     QStringList names;
@@ -164,6 +166,8 @@ void WriteJobs(TDatabase& db, const QString& table, const QList<TDemoJob>& jobs)
         insert.Add(values);
     }
 }
+
+namespace {
 
 // Payment is due on the 20th of the month after the invoice.
 QDate DueDate(const QDate& invoiceDate)

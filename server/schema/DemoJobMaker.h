@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+class TDatabase;
+
 namespace DemoData {
 
 // A customer as the jobs use it: its own address first, then the places it often sends to.
@@ -117,6 +119,9 @@ QDate ArchiveStart(const QDate& today);
 QList<TDemoJob> TodaysJobs(TDemoDice& dice, TDemoJobMaker& maker, const QDate& today);
 // The delivered jobs of every day from ArchiveStart up to yesterday.
 QList<TDemoJob> ArchivedJobs(TDemoDice& dice, TDemoJobMaker& maker, const QDate& today);
+
+// Inserts the jobs into DispatchesToday or DispatchesOld, as the client stores them.
+void WriteJobs(TDatabase& db, const QString& table, const QList<TDemoJob>& jobs);
 
 struct TInvoice {
     int Number;

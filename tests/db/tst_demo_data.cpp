@@ -3,6 +3,8 @@
 #include "server/db/PasswordHash.h"
 #include "server/db/Statement.h"
 #include "server/schema/DemoData.h"
+#include "server/schema/DemoJobMaker.h"
+#include "server/schema/DemoScale.h"
 #include "server/schema/Schema.h"
 
 #include <QCryptographicHash>
@@ -79,6 +81,7 @@ private slots:
     void rightsWithinAllowed();
     void sameDaySameData_data();
     void sameDaySameData();
+    void scaleGrowsTheDemo();
 
 private:
     QTemporaryDir FDir;
@@ -512,6 +515,51 @@ void TDemoDataTest::sameDaySameData()
     QFETCH(QString, table);
     QFETCH(QString, order);
     QCOMPARE(TableDigest(FDb, table, order), TableDigest(FSecond, table, order));
+}
+
+// A small scale: the counts asked for, every older job invoiced to its own customer and
+// driver within the invoice's month, and the invoice numbers running on without a gap, the
+// older archive's before the demo's.
+void TDemoDataTest::scaleGrowsTheDemo()
+{
+    QTemporaryDir dir;
+    TDatabase db;
+    CreateDemo(db, dir.filePath(u"scale.db"_s));
+    const qint64 demoArchive = Count(db, u"select count(*) from DispatchesOld"_s);
+    const DemoData::TScale scale{300, 200, 20000, 1};
+    const DemoData::TScaleCount added = DemoData::AddScale(db, Today, scale);
+
+    QCOMPARE(Count(db, u"select count(*) from Customer"_s), 300);
+    QCOMPARE(Count(db, u"select count(*) from DispatchesToday"_s), 200);
+    QCOMPARE(Count(db, u"select count(distinct JobRef) from DispatchesToday"_s), 200);
+    QCOMPARE(added.ArchivedJobs, 20000);
+    QCOMPARE(Count(db, u"select count(*) from DispatchesOld"_s), demoArchive + 20000);
+    const QString archiveStart =
+        QString::number(DateNumber::FromDate(DemoData::ArchiveStart(Today)));
+    QCOMPARE(Count(db, u"select count(*) from DispatchesOld where DateIn < %1 and DateIn >= %2"_s
+                           .arg(archiveStart)
+                           .arg(DateNumber::FromDate(DemoData::ArchiveStart(Today).addYears(-1)))),
+             20000);
+
+    for (const auto& [invoices, number, person] :
+         {std::tuple{u"InvoicesCustomer"_s, u"CustomerInvoice"_s, u"CustomerID"_s},
+          std::tuple{u"InvoicesDriver"_s, u"DriverInvoice"_s, u"DriverID"_s}}) {
+        QCOMPARE(Count(db, u"select count(*) from DispatchesOld o left join %1 i"
+                           " on i.%2 = cast(o.%2 as integer)"
+                           " where o.DateIn < %4 and (i.%3 is null or i.%3 <> o.%3"
+                           " or o.DateIn < i.FromDate or o.DateIn >= i.ToDate + 1)"_s.arg(
+                               invoices, number, person, MonthStart())),
+                 0);
+        QCOMPARE(
+            Count(db, u"select max(%2) - min(%2) + 1 - count(*) from %1"_s.arg(invoices, number)),
+            0);
+        QVERIFY(Count(db, u"select max(%2) from %1 where ToDate < %3"_s.arg(invoices, number,
+                                                                            archiveStart)) <
+                Count(db, u"select min(%2) from %1 where FromDate >= %3"_s.arg(invoices, number,
+                                                                               archiveStart)));
+    }
+    QCOMPARE(Count(db, u"select count(*) from InvoicesCustomer where CustomerInvoice < 71401"_s),
+             0);
 }
 
 QTEST_GUILESS_MAIN(TDemoDataTest)
