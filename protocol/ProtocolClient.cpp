@@ -1,5 +1,6 @@
 #include "protocol/ProtocolClient.h"
 
+#include "protocol/CborNumber.h"
 #include "protocol/Messages.h"
 #include "protocol/ProtocolError.h"
 
@@ -379,7 +380,7 @@ int TProtocolClient::Broadcast(const QString& text)
     QCborMap message;
     message.insert(Msg::Type, Msg::Broadcast);
     message.insert(Msg::Text, text);
-    return static_cast<int>(Request(message).value(Msg::Affected).toInteger());
+    return static_cast<int>(CborInteger(Request(message).value(Msg::Affected)));
 }
 
 int TProtocolClient::Backup(const QString& file)
@@ -387,7 +388,7 @@ int TProtocolClient::Backup(const QString& file)
     QCborMap message;
     message.insert(Msg::Type, Msg::Backup);
     message.insert(Msg::File, file);
-    return static_cast<int>(Request(message).value(Msg::Affected).toInteger());
+    return static_cast<int>(CborInteger(Request(message).value(Msg::Affected)));
 }
 
 int TProtocolClient::Terminate(const QString& user, const QString& text)
@@ -396,5 +397,5 @@ int TProtocolClient::Terminate(const QString& user, const QString& text)
     message.insert(Msg::Type, Msg::Terminate);
     message.insert(Msg::User, user);
     message.insert(Msg::Text, text);
-    return static_cast<int>(Request(message).value(Msg::Affected).toInteger());
+    return static_cast<int>(CborInteger(Request(message).value(Msg::Affected)));
 }

@@ -130,14 +130,17 @@ void AppendValue(QCborStreamWriter& writer, const TValue& value)
     }
 }
 
-// A cell of a column of the given type, read straight from the stream.
-TValue ReadValue(QCborStreamReader& reader, TFieldType type)
+// A cell of a column of the given type, read straight from the stream; false when the
+// stream breaks off or is malformed.
+bool ReadValue(QCborStreamReader& reader, TFieldType type, TValue* value)
 {
-    TValue value = TValue::Null(type);
+    *value = TValue::Null(type);
     if (reader.isString()) {
         QString text;
-        ReadCborText(reader, &text);
-        return type == TFieldType::Memo ? TValue::Memo(text) : TValue::Text(text);
+        if (!ReadCborText(reader, &text))
+            return false;
+        *value = type == TFieldType::Memo ? TValue::Memo(text) : TValue::Text(text);
+        return true;
     }
     if (reader.isByteArray()) {
         QByteArray bytes;
@@ -146,25 +149,27 @@ TValue ReadValue(QCborStreamReader& reader, TFieldType type)
             bytes += chunk.data;
             chunk = reader.readByteArray();
         }
-        return TValue::Blob(bytes);
+        *value = TValue::Blob(bytes);
+        return chunk.status == QCborStreamReader::EndOfString;
     }
     const bool textual = type == TFieldType::Text || type == TFieldType::Memo;
     if (reader.isInteger()) {
         const qint64 number = reader.toInteger();
-        value = textual ? TValue::Text(QString::number(number))
-                        : TValue::FromCbor(QCborValue(number), type);
+        *value = textual ? TValue::Text(QString::number(number))
+                         : TValue::FromCbor(QCborValue(number), type);
     } else if (reader.isDouble()) {
-        value = textual ? TValue::Text(QString::number(reader.toDouble(), 'g', 15))
-                        : TValue::FromCbor(QCborValue(reader.toDouble()), type);
+        *value = textual ? TValue::Text(QString::number(reader.toDouble(), 'g', 15))
+                         : TValue::FromCbor(QCborValue(reader.toDouble()), type);
     } else if (reader.isFloat()) {
-        value = TValue::FromCbor(QCborValue(static_cast<double>(reader.toFloat())), type);
+        *value = TValue::FromCbor(QCborValue(static_cast<double>(reader.toFloat())), type);
     } else if (reader.isBool()) {
-        value = TValue::FromCbor(QCborValue(reader.toBool()), type);
+        *value = TValue::FromCbor(QCborValue(reader.toBool()), type);
     }
-    reader.next();
-    return value;
+    return reader.next();
 }
 
+// Each loop below stops at the first error: a reader that has failed does not advance, so
+// a truncated frame would otherwise keep it going for ever.
 bool ReadColumns(QCborStreamReader& reader, QList<TColumn>* columns)
 {
     if (!reader.isArray() || !reader.enterContainer())
@@ -178,7 +183,8 @@ bool ReadColumns(QCborStreamReader& reader, QList<TColumn>* columns)
             if (!ReadCborText(reader, &key))
                 return false;
             if (key == Msg::Name && reader.isString()) {
-                ReadCborText(reader, &column.Name);
+                if (!ReadCborText(reader, &column.Name))
+                    return false;
                 continue;
             }
             if (key == Msg::ColType && reader.isInteger()) {
@@ -189,9 +195,11 @@ bool ReadColumns(QCborStreamReader& reader, QList<TColumn>* columns)
             } else if (key == Msg::Width && reader.isInteger()) {
                 column.Width = static_cast<int>(reader.toInteger());
             }
-            reader.next();
+            if (!reader.next())
+                return false;
         }
-        reader.leaveContainer();
+        if (!reader.leaveContainer())
+            return false;
         columns->append(column);
     }
     return reader.leaveContainer();
@@ -210,12 +218,18 @@ bool ReadRows(QCborStreamReader& reader, const QList<TColumn>& columns, QList<TR
             return false;
         TRow row;
         row.reserve(columns.size());
-        for (const auto& column : columns)
-            row.append(reader.hasNext() ? ReadValue(reader, column.Type)
-                                        : TValue::Null(column.Type));
-        while (reader.hasNext())
-            reader.next();
-        reader.leaveContainer();
+        for (const auto& column : columns) {
+            TValue value = TValue::Null(column.Type);
+            if (reader.hasNext() && !ReadValue(reader, column.Type, &value))
+                return false;
+            row.append(std::move(value));
+        }
+        while (reader.hasNext()) {
+            if (!reader.next())
+                return false;
+        }
+        if (!reader.leaveContainer())
+            return false;
         rows->append(std::move(row));
     }
     return reader.leaveContainer();
@@ -256,13 +270,16 @@ bool TResultSet::Decode(const QByteArray& body, TResultSet* result)
             if (!ReadRows(reader, result->Columns, &result->Rows))
                 return false;
         } else if (key == Msg::Out) {
-            if (!ParamsFromCbor(QCborValue::fromCbor(reader), &result->OutParams))
+            const QCborValue out = QCborValue::fromCbor(reader);
+            if (reader.lastError() != QCborError::NoError ||
+                !ParamsFromCbor(out, &result->OutParams))
                 return false;
         } else if (key == Msg::Affected && reader.isInteger()) {
             result->RowsAffected = reader.toInteger();
-            reader.next();
-        } else {
-            reader.next();
+            if (!reader.next())
+                return false;
+        } else if (!reader.next()) {
+            return false;
         }
     }
     return reader.leaveContainer() && reader.lastError() == QCborError::NoError;

@@ -1,5 +1,7 @@
 #include "protocol/Value.h"
 
+#include "protocol/CborNumber.h"
+
 #include <QCborArray>
 
 using namespace Qt::Literals::StringLiterals;
@@ -101,7 +103,7 @@ qint64 TValue::AsInteger() const
     if (FType == TFieldType::Bool)
         return FData.toBool() ? -1 : 0;
     if (FType == TFieldType::Float || FType == TFieldType::DateTime)
-        return static_cast<qint64>(FData.toDouble());
+        return ClampedInteger(FData.toDouble());
     return FData.toLongLong();
 }
 
@@ -170,11 +172,11 @@ TValue TValue::FromCbor(const QCborValue& value, TFieldType type)
     case TFieldType::Memo:
         return Memo(value.toString());
     case TFieldType::Small:
-        return Small(static_cast<qint16>(value.toInteger()));
+        return Small(static_cast<qint16>(CborInteger(value)));
     case TFieldType::Int:
-        return Int(static_cast<qint32>(value.toInteger()));
+        return Int(static_cast<qint32>(CborInteger(value)));
     case TFieldType::Bool:
-        return Bool(value.isBool() ? value.toBool() : value.toInteger() != 0);
+        return Bool(value.isBool() ? value.toBool() : CborInteger(value) != 0);
     case TFieldType::Float:
         return Float(value.toDouble());
     case TFieldType::DateTime:
@@ -195,7 +197,8 @@ QCborValue TValue::ToTypedCbor() const
 TValue TValue::FromTypedCbor(const QCborValue& value, bool* ok)
 {
     const QCborArray pair = value.toArray();
-    const qint64 tag = pair.at(0).toInteger(-1);
+    // The type is a small integer; anything else (a float from a hostile peer) is refused.
+    const qint64 tag = pair.at(0).isInteger() ? pair.at(0).toInteger() : -1;
     const bool valid = value.isArray() && pair.size() == 2 && tag >= 0 &&
                        tag <= static_cast<int>(TFieldType::Blob);
     if (ok)

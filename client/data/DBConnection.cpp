@@ -1,6 +1,7 @@
 #include "client/data/DBConnection.h"
 
 #include "client/data/DBQueryError.h"
+#include "protocol/CborNumber.h"
 #include "protocol/Messages.h"
 #include "protocol/ProtocolClient.h"
 #include "protocol/ProtocolError.h"
@@ -255,7 +256,7 @@ bool TDBConnection::Deliver(const QCborMap& frame)
     if (type == Msg::Broadcast) {
         emit Broadcast(text);
     } else if (type == Msg::Coded) {
-        emit CodedMessage(static_cast<int>(frame.value(Msg::Code).toInteger()), text);
+        emit CodedMessage(static_cast<int>(CborInteger(frame.value(Msg::Code))), text);
     } else if (type == Msg::Terminate) {
         QPointer<TDBConnection> self(this);
         bool handled = false;

@@ -1,5 +1,6 @@
 #include "server/core/ClientSession.h"
 
+#include "protocol/CborNumber.h"
 #include "protocol/Messages.h"
 #include "server/core/BackupRun.h"
 #include "server/core/CallContext.h"
@@ -192,7 +193,7 @@ void TClientSession::SendCoded(int code, const QString& text)
 
 void TClientSession::Login(qint64 id, const QCborMap& request)
 {
-    const qint64 version = request.value(Msg::Protocol).toInteger();
+    const qint64 version = CborInteger(request.value(Msg::Protocol));
     const QString user = request.value(Msg::User).toString();
     if (version != Msg::ProtocolVersion) {
         AnswerLogin(id, user, false,
@@ -355,7 +356,7 @@ void TClientSession::Meta(qint64 id, const QCborMap& request)
 void TClientSession::Coded(qint64 id, const QCborMap& request)
 {
     TCodedRequest coded;
-    coded.Code = static_cast<int>(request.value(Msg::Code).toInteger());
+    coded.Code = static_cast<int>(CborInteger(request.value(Msg::Code)));
     coded.Text = request.value(Msg::Text).toString();
     coded.HasParams = request.contains(Msg::Params);
     coded.Params = ReadParams(request);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 
@@ -72,6 +73,7 @@ void Fail(sqlite3_context* context, const QString& message)
 }
 
 const QString TypeMismatch = u"Data type mismatch in criteria expression."_s;
+const QString Overflow = u"Overflow"_s;
 
 std::optional<double> Number(sqlite3_value* value)
 {
@@ -94,12 +96,19 @@ std::optional<double> DayNumber(sqlite3_value* value)
 }
 
 // Jet rounds the operands of \ and Mod to whole numbers, halves to even.
-std::optional<qint64> Whole(sqlite3_value* value)
+std::optional<double> Whole(sqlite3_value* value)
 {
     const auto number = Number(value);
     if (!number)
         return std::nullopt;
-    return static_cast<qint64>(std::nearbyint(*number));
+    return std::nearbyint(*number);
+}
+
+// Whether a whole number fits a 64-bit integer (a cast of one that does not is undefined).
+bool FitsInteger(double number)
+{
+    constexpr double Limit = 9223372036854775808.0; // 2^63
+    return number >= -Limit && number < Limit;
 }
 
 void Concatenate(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -126,7 +135,14 @@ void WholeDivision(sqlite3_context* context, int, sqlite3_value** argv, bool rem
         return Fail(context, TypeMismatch);
     if (*right == 0)
         return Fail(context, u"Division by zero"_s);
-    sqlite3_result_int64(context, remainder ? *left % *right : *left / *right);
+    if (!FitsInteger(*left) || !FitsInteger(*right))
+        return Fail(context, Overflow);
+    const auto dividend = static_cast<qint64>(*left);
+    const auto divisor = static_cast<qint64>(*right);
+    // The one quotient of two 64-bit integers that does not fit (it traps the process).
+    if (dividend == std::numeric_limits<qint64>::min() && divisor == -1)
+        return remainder ? sqlite3_result_int64(context, 0) : Fail(context, Overflow);
+    sqlite3_result_int64(context, remainder ? dividend % divisor : dividend / divisor);
 }
 
 void Power(sqlite3_context* context, int, sqlite3_value** argv)

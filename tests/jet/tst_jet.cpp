@@ -26,6 +26,8 @@ private slots:
     void readsGoToTheirSources();
     void errors_data();
     void errors();
+    void failuresWhileRunning_data();
+    void failuresWhileRunning();
     void clashingColumnsKeepTheirNames();
     void numberedMaxSkipsOtherIds();
 
@@ -112,6 +114,7 @@ void TJetTranslatorTest::values_data()
     Row("integer division rounds halves to even", u"select 2.5 \\ 1"_s, 2);
     Row("integer division above +", u"select 10 \\ 3 + 1"_s, 4);
     Row("mod below *", u"select 7 Mod 2 * 3"_s, 1);
+    Row("least integer Mod -1", u"select (-9223372036854775807 - 1) Mod -1"_s, 0);
     Row("mod of negative", u"select -7 mod 3"_s, -1);
     Row("power above negation", u"select -2^2"_s, -4);
     Row("power left to right", u"select 2^3^2"_s, 64);
@@ -338,6 +341,33 @@ void TJetTranslatorTest::errors()
         QFAIL("translated");
     } catch (const TJetError& error) {
         QCOMPARE(error.Message(), message);
+    }
+}
+
+void TJetTranslatorTest::failuresWhileRunning_data()
+{
+    QTest::addColumn<QString>("jet");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("division by zero") << u"select 7 \\ 0.4"_s << u"Division by zero"_s;
+    // A cast of these to a 64-bit integer was undefined, and the last one trapped the server.
+    QTest::newRow("dividend beyond 64 bits") << u"select 1e300 \\ 2"_s << u"Overflow"_s;
+    QTest::newRow("divisor beyond 64 bits") << u"select 7 Mod -1e19"_s << u"Overflow"_s;
+    QTest::newRow("quotient beyond 64 bits")
+        << u"select (-9223372036854775807 - 1) \\ -1"_s << u"Overflow"_s;
+}
+
+void TJetTranslatorTest::failuresWhileRunning()
+{
+    QFETCH(QString, jet);
+    QFETCH(QString, message);
+
+    TJetTestDatabase db;
+    try {
+        db.Run(jet);
+        QFAIL("ran");
+    } catch (const TDbError& error) {
+        QVERIFY2(error.Message().contains(message), qPrintable(error.Message()));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "protocol/CborNumber.h"
 #include "protocol/DateNumber.h"
 #include "protocol/Frame.h"
 #include "protocol/ResultSet.h"
@@ -29,6 +30,10 @@ private slots:
     void ResultDecodeRefusesGarbage_data();
     void ResultDecodeRefusesGarbage();
     void ParamsRoundTrip();
+    void RequestWithMalformedParamsRefused_data();
+    void RequestWithMalformedParamsRefused();
+    void DoublesGiveClampedIntegers_data();
+    void DoublesGiveClampedIntegers();
     void FindParamIgnoresCase();
 };
 
@@ -248,6 +253,17 @@ void TestProtocol::ResultDecodeRefusesGarbage_data()
         << QCborValue(QCborMap{{u"columns"_s, QCborArray{7}}}).toCbor();
     QTest::newRow("cut short")
         << QCborValue(QCborMap{{u"t"_s, u"result"_s}, {u"id"_s, 1}}).toCbor().chopped(2);
+    // Found by fuzz_resultset: a frame that ends inside a row kept the reader going for ever.
+    QTest::newRow("ends inside a row") << QByteArray::fromHex(
+        "a4617466726573756c746269640367636f6c756d6e7388a2616e6a437573746f6d65724944627479"
+        "03a3616e6c437573746f6d65724e616d656274790161771828a2616e66426f6f6b656462747906a2"
+        "616e674163636f756e7462747904a2616e654e6f74657362747907a2616e645261746562747905a2"
+        "616e645a6f6e6562747902a2616e644c6f676f6274790864726f77738288016441636d65fba36172"
+        "6674406573756c7462696404686166666563746564a461");
+    QTest::newRow("ends inside a cell's text")
+        << QByteArray::fromHex("a267636f6c756d6e7381a1616e616164726f77738181666b6976");
+    QTest::newRow("ends inside the out parameters")
+        << QByteArray::fromHex("a1636f757482a2616e6161617682016c");
 }
 
 void TestProtocol::ResultDecodeRefusesGarbage()
@@ -268,6 +284,63 @@ void TestProtocol::ParamsRoundTrip()
     QCOMPARE(back[1].Dir, TParamDir::Result);
     QVERIFY(!ParamsFromCbor(QCborValue(42), &back));
     QVERIFY(!ParamsFromCbor(QCborArray{QCborMap{{u"n"_s, u"x"_s}}}, &back));
+}
+
+void TestProtocol::RequestWithMalformedParamsRefused_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    // Found by fuzz_frame: a parameter whose type is the float -2.5e35 (a cast out of range).
+    QTest::newRow("type given as a huge float") << QByteArray::fromHex(
+        "00000053a46174666d6574686f6462696407616e6d4e6578744a6f624e756d62657266706172616d"
+        "7382a3616e65536d616c6c61768202226364697265696e6f7574a2616e6452617465617682fafa40"
+        "298000000000000000006aa6617465636ff663646972636f7574");
+    QTest::newRow("type given as NaN") << Frame::Encode(QCborMap{
+        {u"t"_s, u"query"_s},
+        {u"id"_s, 1},
+        {u"params"_s, QCborArray{QCborMap{{u"n"_s, u"a"_s}, {u"v"_s, QCborArray{qQNaN(), 1}}}}}});
+    QTest::newRow("type beyond the last") << Frame::Encode(QCborMap{
+        {u"t"_s, u"query"_s},
+        {u"id"_s, 1},
+        {u"params"_s, QCborArray{QCborMap{{u"n"_s, u"a"_s}, {u"v"_s, QCborArray{9, 1}}}}}});
+}
+
+void TestProtocol::RequestWithMalformedParamsRefused()
+{
+    QFETCH(QByteArray, stream);
+    TFrameReader reader;
+    reader.Append(stream);
+    const auto request = reader.Next();
+    QVERIFY(request);
+    TParamList params;
+    QVERIFY(!ParamsFromCbor(request->value(u"params"_s), &params));
+}
+
+void TestProtocol::DoublesGiveClampedIntegers_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<qint64>("expected");
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 min = std::numeric_limits<qint64>::min();
+    QTest::newRow("whole part") << -2.75 << qint64(-2);
+    QTest::newRow("huge") << 1e300 << max;
+    QTest::newRow("huge negative") << -1e300 << min;
+    QTest::newRow("2^63") << 9223372036854775808.0 << max;
+    QTest::newRow("-2^63") << -9223372036854775808.0 << min;
+    QTest::newRow("infinity") << qInf() << max;
+    QTest::newRow("NaN") << qQNaN() << qint64(0);
+}
+
+// Doubles from a peer read as integers (a code, a count, a float column's AsInteger) keep
+// to the range instead of an undefined cast.
+void TestProtocol::DoublesGiveClampedIntegers()
+{
+    QFETCH(double, number);
+    QFETCH(qint64, expected);
+    QCOMPARE(ClampedInteger(number), expected);
+    QCOMPARE(CborInteger(QCborValue(number)), expected);
+    QCOMPARE(TValue::Float(number).AsInteger(), expected);
+    QCOMPARE(TValue::FromCbor(QCborValue(number), TFieldType::Int).AsInteger(),
+             static_cast<qint64>(static_cast<qint32>(expected)));
 }
 
 void TestProtocol::FindParamIgnoresCase()
