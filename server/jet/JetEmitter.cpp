@@ -111,9 +111,14 @@ QString TJetEmitter::Run(const TJetNodes& run)
 
 QString TJetEmitter::Operand(const TJetNodes& nodes)
 {
+    // Each node is written out once and the text reused below: writing a bracket's contents
+    // again for the plain form doubled the work at every level of nesting.
+    QStringList written;
+    written.reserve(nodes.size());
     QList<TJetArithmetic::TPiece> pieces;
     bool open = false; // the last piece is an operand still being added to
     for (const TJetNode& node : nodes) {
+        written.append(Node(node));
         if (IsSpace(node))
             continue;
         const bool isOperator = !node.IsGroup &&
@@ -124,9 +129,9 @@ QString TJetEmitter::Operand(const TJetNodes& nodes)
             pieces.append({node.Output, true});
             open = false;
         } else if (open) {
-            Append(pieces.last().Text, Node(node));
+            Append(pieces.last().Text, written.last());
         } else {
-            pieces.append({Node(node), false});
+            pieces.append({written.last(), false});
             open = true;
         }
     }
@@ -135,8 +140,8 @@ QString TJetEmitter::Operand(const TJetNodes& nodes)
             return Spacing(nodes, true) + *rewritten + Spacing(nodes, false);
     }
     QString out;
-    for (const TJetNode& node : nodes)
-        Append(out, Node(node));
+    for (const QString& text : written)
+        Append(out, text);
     return out;
 }
 

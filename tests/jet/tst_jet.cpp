@@ -111,6 +111,9 @@ void TJetTranslatorTest::values_data()
     Row("division of a column", u"select JobRef / 2 + 1 from DispatchesToday where JobRef=7"_s,
         4.5);
     Row("integer division", u"select 7 \\ 2"_s, 3);
+    // Each level of brackets was once written out twice, so 40 levels never finished.
+    Row("deeply nested brackets",
+        u"select "_s + QString(40, u'(') + u"7 \\ 2 & 'x'"_s + QString(40, u')'), u"3x"_s);
     Row("integer division rounds halves to even", u"select 2.5 \\ 1"_s, 2);
     Row("integer division above +", u"select 10 \\ 3 + 1"_s, 4);
     Row("mod below *", u"select 7 Mod 2 * 3"_s, 1);
