@@ -10,6 +10,7 @@
 #include "server/schema/Schema.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,6 +39,14 @@ QString MatchRank(const QString& idColumn, const QString& nameColumn)
     return u"case when %1 = :text collate nocase then 0"
            " when %1 like :prefix escape '\\' or %2 like :prefix escape '\\' then 1"
            " else 2 end"_s.arg(idColumn, nameColumn);
+}
+
+// The client lists job rows from the last received to the first, so the best match goes
+// last.
+TResultSet NewestLast(TResultSet jobs)
+{
+    std::reverse(jobs.Rows.begin(), jobs.Rows.end());
+    return jobs;
 }
 
 QString Contains(const QString& idColumn, const QString& nameColumn)
@@ -94,6 +103,10 @@ void TQuickSearch::BindCommon(TStatement& statement, bool byText) const
     }
     if (!FUser.isEmpty())
         statement.Bind(u"user"_s, TValue::Text(FUser));
+}
+
+void TQuickSearch::BindLimit(TStatement& statement) const
+{
     statement.Bind(u"limit"_s, TValue::Int(FLimit > 0 ? FLimit : -1));
 }
 
@@ -137,6 +150,7 @@ TResultSet TQuickSearch::FindCustomers(bool activeOnly) const
                         u", CustomerName, CustomerID limit :limit"_s;
     TStatement statement(FContext.Db(), sql);
     BindCommon(statement, true);
+    BindLimit(statement);
     return ModuleSql::FetchAs(statement, CustomerColumns());
 }
 
@@ -150,34 +164,65 @@ TResultSet TQuickSearch::FindJobsByRef() const
         none.Columns = JobColumns();
         return none;
     }
-    return FetchJobs(u"j.JobRef = %1"_s.arg(jobRef),
-                     u"j.DateIn desc, j.TimeIn desc, j.JobRef desc"_s, false);
-}
-
-TResultSet TQuickSearch::FindJobsByCustomer() const
-{
-    return FetchJobs(Contains(u"j.CustomerID"_s, u"c.CustomerName"_s),
-                     MatchRank(u"j.CustomerID"_s, u"c.CustomerName"_s) +
-                         u", c.CustomerName collate nocase, j.CustomerID collate nocase,"
-                         " j.DateIn desc, j.TimeIn desc, j.JobRef desc"_s,
-                     true);
-}
-
-TResultSet TQuickSearch::FetchJobs(const QString& condition, const QString& order,
-                                   bool byText) const
-{
-    const QString sql =
+    TStatement statement(
+        FContext.Db(),
         u"select j.JobRef, j.DateIn, j.CustomerID, c.CustomerName, 'Job' as SearchType"
         " from (select JobRef, DateIn, TimeIn, CustomerID from DispatchesToday"
         " union all select JobRef, DateIn, TimeIn, CustomerID from DispatchesOld) as j"
         " left join Customer c on c.CustomerID = j.CustomerID"
-        " where "_s +
-        condition + UserCondition(u"j.CustomerID"_s) + u" order by "_s + order + u" limit :limit"_s;
-    TStatement statement(FContext.Db(), sql);
-    BindCommon(statement, byText);
-    // The client lists job rows from the last received to the first, so the best match
-    // (the newest job) goes last.
-    TResultSet result = ModuleSql::FetchAs(statement, JobColumns());
-    std::reverse(result.Rows.begin(), result.Rows.end());
-    return result;
+        " where j.JobRef = :jobRef"_s +
+            UserCondition(u"j.CustomerID"_s) +
+            u" order by j.DateIn desc, j.TimeIn desc, j.JobRef desc limit :limit"_s);
+    statement.Bind(u"jobRef"_s, TValue::Int(jobRef));
+    BindCommon(statement, false);
+    BindLimit(statement);
+    return NewestLast(ModuleSql::FetchAs(statement, JobColumns()));
+}
+
+// The matching customers in the order of the answer, then each one's newest jobs until the
+// limit is reached: every step an index seek, where a scan of the jobs joined to their
+// customers took seconds over a large archive. Jobs whose customer id has no Customer row
+// are matched by their id, as the join did.
+TResultSet TQuickSearch::FindJobsByCustomer() const
+{
+    // The distinct customer ids of a job table, one index seek each.
+    const auto idsOf = [](const QString& table) {
+        return u"select min(CustomerID) from %1 union all"
+               " select (select min(t.CustomerID) from %1 t where t.CustomerID > ids%1.id)"
+               " from ids%1 where ids%1.id is not null"_s.arg(table);
+    };
+    const QString keys =
+        u"with recursive idsDispatchesToday(id) as ("_s + idsOf(u"DispatchesToday"_s) +
+        u"), idsDispatchesOld(id) as ("_s + idsOf(u"DispatchesOld"_s) +
+        u"), m(CustomerID, CustomerName) as ("
+        " select CustomerID, CustomerName from Customer where "_s +
+        Contains(u"CustomerID"_s, u"CustomerName"_s) +
+        u" union all select o.id, null from (select id from idsDispatchesToday"
+        " union select id from idsDispatchesOld) o where o.id like :contains escape '\\'"
+        " and not exists (select 1 from Customer c where c.CustomerID = o.id)"
+        " group by o.id collate nocase)"
+        " select CustomerID, CustomerName from m where 1 = 1"_s +
+        UserCondition(u"CustomerID"_s) + u" order by "_s +
+        MatchRank(u"CustomerID"_s, u"CustomerName"_s) +
+        u", CustomerName collate nocase, CustomerID collate nocase"_s;
+    TStatement customers(FContext.Db(), keys);
+    BindCommon(customers, true);
+
+    // TimeIn is selected only to order by it.
+    TStatement jobs(FContext.Db(),
+                    u"select JobRef, DateIn, CustomerID, :name, 'Job', TimeIn from DispatchesToday"
+                    " where CustomerID = :id union all"
+                    " select JobRef, DateIn, CustomerID, :name, 'Job', TimeIn from DispatchesOld"
+                    " where CustomerID = :id order by 2 desc, 6 desc, 1 desc limit :limit"_s);
+    TResultSet result;
+    result.Columns = JobColumns();
+    const int limit = FLimit > 0 ? FLimit : std::numeric_limits<int>::max();
+    while (result.Rows.size() < limit && customers.Step()) {
+        jobs.Reset();
+        jobs.Bind(u"id"_s, customers.Value(0, TFieldType::Text));
+        jobs.Bind(u"name"_s, customers.Value(1, TFieldType::Text));
+        jobs.Bind(u"limit"_s, TValue::Int(limit - static_cast<int>(result.Rows.size())));
+        result.Rows.append(ModuleSql::FetchAs(jobs, JobColumns()).Rows);
+    }
+    return NewestLast(std::move(result));
 }

@@ -27,8 +27,8 @@ private:
     TResultSet FindCustomers(bool activeOnly) const;
     TResultSet FindJobsByRef() const;
     TResultSet FindJobsByCustomer() const;
-    TResultSet FetchJobs(const QString& condition, const QString& order, bool byText) const;
     void BindCommon(TStatement& statement, bool byText) const;
+    void BindLimit(TStatement& statement) const;
 
     TCallContext& FContext;
     QString FText;

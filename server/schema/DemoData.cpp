@@ -270,8 +270,10 @@ QList<TValue> CustomerRow(TDemoDice& dice, const TCustomerInfo& info, const QDat
             TValue::Text(Schema::AdminName)};
 }
 
-void WriteCustomers(TDatabase& db, TDemoDice& dice, const QList<TDemoCustomer>& customers,
-                    const QDate& today)
+} // namespace
+
+void WriteCustomerRows(TDatabase& db, TDemoDice& dice, const QList<TDemoCustomer>& customers,
+                       const QDate& today)
 {
     TInserter rows(db, u"Customer"_s,
                    {u"CustomerID"_s,
@@ -309,6 +311,14 @@ void WriteCustomers(TDatabase& db, TDemoDice& dice, const QList<TDemoCustomer>& 
         for (const QString& reference : customer.References)
             references.Add({TValue::Text(id), TValue::Text(reference)});
     }
+}
+
+namespace {
+
+void WriteCustomers(TDatabase& db, TDemoDice& dice, const QList<TDemoCustomer>& customers,
+                    const QDate& today)
+{
+    WriteCustomerRows(db, dice, customers, today);
     TInserter users(db, u"CustomerUser"_s, {u"CustomerID"_s, u"UserGroup"_s});
     for (const QString& id : HarbourCustomers)
         users.Add({TValue::Text(id), TValue::Text(HarbourGroup)});

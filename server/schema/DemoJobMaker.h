@@ -122,6 +122,9 @@ QList<TDemoJob> ArchivedJobs(TDemoDice& dice, TDemoJobMaker& maker, const QDate&
 
 // Inserts the jobs into DispatchesToday or DispatchesOld, as the client stores them.
 void WriteJobs(TDatabase& db, const QString& table, const QList<TDemoJob>& jobs);
+// Inserts the customers with their addresses and references; not their users.
+void WriteCustomerRows(TDatabase& db, TDemoDice& dice, const QList<TDemoCustomer>& customers,
+                       const QDate& today);
 
 struct TInvoice {
     int Number;

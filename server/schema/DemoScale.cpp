@@ -80,58 +80,6 @@ TCustomerInfo ScaleCustomer(TDemoDice& dice, int number)
     return info;
 }
 
-void WriteCustomers(TDatabase& db, TDemoDice& dice, const QList<TDemoCustomer>& customers,
-                    const QDate& today)
-{
-    TStatement row(db, u"insert into Customer (CustomerID, CustomerName, ContactName, Phone,"
-                       " Email, StreetAddress1, StreetArea, BillAddress1, BillArea, WeightLimit,"
-                       " WeightCharge, ZoneRate, ZoneRedemption, ReferenceLocked, Active,"
-                       " DateCreated, WhoCreated) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
-    TStatement address(db,
-                       u"insert into CustomerAddress (CustomerID, Address, Area) values (?,?,?)"_s);
-    TStatement reference(db,
-                         u"insert into CustomerReference (CustomerID, Reference) values (?,?)"_s);
-    for (const TDemoCustomer& customer : customers) {
-        const TCustomerInfo& info = *customer.Info;
-        const QList<TValue> values = {
-            TValue::Text(info.Id),
-            TValue::Text(info.Name),
-            TValue::Text(info.Contact),
-            TValue::Text(u"09 %1 %2"_s.arg(dice.Between(200, 999)).arg(dice.Between(1000, 9999))),
-            TValue::Text(u"office%1@example.co.nz"_s.arg(info.Id.toLower())),
-            TValue::Text(info.Street),
-            TValue::Text(info.Area),
-            TValue::Text(info.Street),
-            TValue::Text(info.Area),
-            TValue::Float(info.WeightLimit),
-            TValue::Float(info.WeightCharge),
-            TValue::Float(info.ZoneRate),
-            TValue::Float(info.ZoneRedemption),
-            TValue::Bool(info.ReferenceLocked),
-            TValue::Bool(info.Volume > 0),
-            Day(ArchiveStart(today).addYears(-4).addDays(dice.Below(900))),
-            TValue::Text(Schema::AdminName)};
-        row.Reset();
-        for (int i = 0; i < values.size(); ++i)
-            row.Bind(i + 1, values.at(i));
-        row.Execute();
-        if (customer.Places.size() > 1)
-            for (const TPlace& place : customer.Places) {
-                address.Reset();
-                address.Bind(1, TValue::Text(info.Id));
-                address.Bind(2, TValue::Text(place.Address));
-                address.Bind(3, TValue::Text(place.Area));
-                address.Execute();
-            }
-        for (const QString& text : customer.References) {
-            reference.Reset();
-            reference.Bind(1, TValue::Text(info.Id));
-            reference.Bind(2, TValue::Text(text));
-            reference.Execute();
-        }
-    }
-}
-
 // The board at the end of the working day's rush: the earliest calls delivered, the latest
 // still waiting for a driver, a few cancelled anywhere.
 unsigned StateByRank(TDemoDice& dice, double rank)
@@ -269,7 +217,7 @@ TScaleCount AddScale(TDatabase& db, const QDate& today, const TScale& scale,
     TDemoJobMaker maker(dice, customers);
     {
         TTransaction transaction(db);
-        WriteCustomers(db, dice, customers.mid(demoCustomers), today);
+        WriteCustomerRows(db, dice, customers.mid(demoCustomers), today);
         count.Customers = static_cast<int>(customers.size()) - demoCustomers;
         count.JobsToday = AddTodaysJobs(db, dice, maker, today, scale.JobsToday);
         MoveDemoInvoices(db, ParkedInvoices, ParkedInvoices, 0);

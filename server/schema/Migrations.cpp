@@ -43,6 +43,12 @@ const QList<TMigrationStep>& Steps()
              db.ExecScript(u"CREATE INDEX IF NOT EXISTS CustomerCustomerName ON Customer"
                            " (CustomerName);"_s);
          }},
+        // The quick search and the find by job number over the archive.
+        {4,
+         [](TDatabase& db) {
+             db.ExecScript(u"CREATE INDEX IF NOT EXISTS DispatchesOldJobRef ON DispatchesOld"
+                           " (JobRef);"_s);
+         }},
     };
     return steps;
 }

@@ -120,6 +120,86 @@ void SearchFixture(TDatabase& db)
     transaction.Commit();
 }
 
+// Customers whose ids and names share letters, each with a random number of jobs today and
+// in the archive (equal dates with other times among them), jobs of an id without a
+// customer row in two cases, jobs of a customer under his id in another case: enough rows
+// that a search reaches the limit across customers.
+void ManyJobsFixture(TDatabase& db)
+{
+    TTransaction transaction(db);
+    QRandomGenerator random(19);
+    QStringList ids;
+    for (int i = 0; i < 40; ++i) {
+        const QString id = u"K%1%2"_s.arg(QChar(u'A' + i % 7)).arg(i);
+        ids.append(id);
+        AddCustomer(db, id, u"%1 Kart %2"_s.arg(i % 3 ? u"Zulu"_s : u"Alpha"_s).arg(i % 5), true);
+    }
+    ids << u"KGONE"_s << u"kgone"_s << u"kb1"_s;
+    AddUser(db, u"kim"_s, u"Kims"_s);
+    for (const QString& id : {u"KA0"_s, u"KB1"_s, u"KGONE"_s})
+        LinkCustomer(db, id, u"Kims"_s);
+    int todayRef = 0;
+    QSet<std::pair<int, int>> archived;
+    for (const QString& id : ids) {
+        for (int n = random.bounded(4); n > 0; --n)
+            Exec(db,
+                 u"insert into DispatchesToday (CustomerID, DateIn, JobRef, TimeIn)"
+                 " values (?, ?, ?, ?)"_s,
+                 {Text(id), TValue::DateTime(Today()), TValue::Small(qint16(++todayRef)),
+                  TValue::DateTime(random.bounded(4) / 8.0)});
+        for (int n = random.bounded(12); n > 0; --n) {
+            const int day = -1 - random.bounded(6);
+            const int ref = 1 + random.bounded(300);
+            if (archived.contains({day, ref}))
+                continue;
+            archived.insert({day, ref});
+            Exec(db,
+                 u"insert into DispatchesOld (CustomerID, DateIn, JobRef, TimeIn)"
+                 " values (?, ?, ?, ?)"_s,
+                 {Text(id), TValue::DateTime(Today() + day), TValue::Small(qint16(ref)),
+                  TValue::DateTime(random.bounded(4) / 8.0)});
+        }
+    }
+    transaction.Commit();
+}
+
+// The jobs of the customers matching the text, as one join over every job orders them: the
+// definition the quick search keeps to.
+QStringList JoinedJobKeys(const QString& databaseFile, const QString& text, const QString& user)
+{
+    TDatabase db;
+    db.Open(databaseFile);
+    QString escaped = text;
+    for (const QChar c : {u'\\', u'%', u'_'})
+        escaped.replace(c, u"\\"_s + c);
+    const QString rank = u"case when j.CustomerID = :text collate nocase then 0"
+                         " when j.CustomerID like :prefix escape '\\'"
+                         " or c.CustomerName like :prefix escape '\\' then 1 else 2 end"_s;
+    TStatement statement(
+        db, u"select j.JobRef, j.DateIn, j.CustomerID from (select JobRef, DateIn, TimeIn,"
+            " CustomerID from DispatchesToday union all select JobRef, DateIn, TimeIn,"
+            " CustomerID from DispatchesOld) as j left join Customer c"
+            " on c.CustomerID = j.CustomerID where (j.CustomerID like :contains escape '\\'"
+            " or c.CustomerName like :contains escape '\\')"
+            " and (:user is null or j.CustomerID collate nocase in (select cu.CustomerID"
+            " from CustomerUser cu inner join sysusergroup ug on cu.UserGroup = ug.groupname"
+            " where ug.username = :user)) order by "_s +
+                rank +
+                u", c.CustomerName collate nocase, j.CustomerID collate nocase, j.DateIn desc,"
+                " j.TimeIn desc, j.JobRef desc limit :limit"_s);
+    statement.Bind(u"text"_s, Text(text));
+    statement.Bind(u"prefix"_s, Text(escaped + u'%'));
+    statement.Bind(u"contains"_s, Text(u'%' + escaped + u'%'));
+    statement.Bind(u"user"_s, user.isEmpty() ? TValue::Null(TFieldType::Text) : Text(user));
+    statement.Bind(u"limit"_s, TValue::Int(QuickSearchLimit));
+    QStringList keys;
+    while (statement.Step())
+        keys.prepend(u"%1@%2:%3"_s.arg(statement.Int(0))
+                         .arg(qRound(statement.Float(1) - Today()))
+                         .arg(statement.Text(2)));
+    return keys;
+}
+
 // A row as a short key: a customer row is its id, a job row "JobRef@day:CustomerID" with
 // the day counted from today.
 QStringList Keys(const TResultSet& result)
@@ -177,6 +257,8 @@ private slots:
     void quickSearchColumns();
     void quickSearchIsBounded();
     void quickSearchUnknownFindType();
+    void quickSearchJobsKeepTheJoinsOrder_data();
+    void quickSearchJobsKeepTheJoinsOrder();
 
     void nextJobRef_data();
     void nextJobRef();
@@ -199,6 +281,7 @@ private:
 
     TTestServer FServer;
     TTestServer FEmptyServer;
+    TTestServer FManyJobsServer;
     std::map<QString, std::unique_ptr<TProtocolClient>> FClients;
 };
 
@@ -208,6 +291,8 @@ void TOdbcModuleTest::initTestCase()
     QVERIFY2(FServer.Start(), qPrintable(FServer.Log()));
     FEmptyServer.Prepare({});
     QVERIFY2(FEmptyServer.Start(), qPrintable(FEmptyServer.Log()));
+    FManyJobsServer.Prepare(ManyJobsFixture);
+    QVERIFY2(FManyJobsServer.Start(), qPrintable(FManyJobsServer.Log()));
 }
 
 TProtocolClient& TOdbcModuleTest::Client(const QString& user)
@@ -366,6 +451,40 @@ void TOdbcModuleTest::quickSearchUnknownFindType()
         QCOMPARE(error.Kind(), TProtocolError::TKind::Server);
         QVERIFY2(error.Message().contains(u"Driver"_s), qPrintable(error.Message()));
     }
+}
+
+void TOdbcModuleTest::quickSearchJobsKeepTheJoinsOrder_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("text");
+
+    const QString admin = u"Admin"_s;
+    QTest::newRow("past the limit") << admin << u"k"_s;
+    QTest::newRow("ids and names") << admin << u"ka"_s;
+    QTest::newRow("exact id first") << admin << u"KB1"_s;
+    QTest::newRow("names only") << admin << u"alpha"_s;
+    QTest::newRow("id without a customer, in two cases") << admin << u"gone"_s;
+    QTest::newRow("wildcards are text") << admin << u"_"_s;
+    QTest::newRow("nothing") << admin << u"zz9"_s;
+    QTest::newRow("limited user") << u"kim"_s << u"k"_s;
+}
+
+void TOdbcModuleTest::quickSearchJobsKeepTheJoinsOrder()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, text);
+
+    auto client = user == u"Admin"_s ? FManyJobsServer.ConnectAdmin()
+                                     : FManyJobsServer.Connect(user, UserPassword);
+    const TResultSet result = client->CallMethod(
+        u"OdbcDM.QuickSearch"_s,
+        {TParam{u"SearchText"_s, Text(text)}, TParam{u"FindType"_s, Text(u"JobCustomer"_s)},
+         TParam{u"UserName"_s, TValue::Null(TFieldType::Text)}});
+    const QStringList expected =
+        JoinedJobKeys(FManyJobsServer.DatabaseFile(), text, user == u"Admin"_s ? QString() : user);
+    QCOMPARE(Keys(result), expected);
+    if (text == u"k"_s && user == u"Admin"_s)
+        QCOMPARE(result.Rows.size(), QuickSearchLimit);
 }
 
 void TOdbcModuleTest::nextJobRef_data()
