@@ -11,11 +11,14 @@
 #include "server/core/StatementClock.h"
 #include "server/core/TableRights.h"
 #include "server/db/DbError.h"
+#include "server/db/PasswordHash.h"
 #include "server/schema/Schema.h"
 
 #include <QCborArray>
+#include <QFutureWatcher>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -211,15 +214,36 @@ void TClientSession::CheckLogin(qint64 id, const QString& user, const QString& p
 {
     if (FState == TState::Closed)
         return;
+    FServer.LogonTurns().Take(this, [this, id, user, password](auto turn) {
+        if (FState == TState::Closed)
+            return;
+        const QString address = FSocket->peerAddress().toString();
+        // Wait out earlier failures without blocking the other sessions.
+        if (const qint64 wait = FServer.Throttle().WaitMs(user, address); wait > 0) {
+            QTimer::singleShot(wait, this,
+                               [this, id, user, password] { CheckLogin(id, user, password); });
+            return;
+        }
+        // Only the stored hash and the password cross to the worker thread; the turn is held
+        // until the outcome is counted.
+        const std::optional<QString> stored = FServer.StoredPassword(user);
+        auto* check = new QFutureWatcher<bool>(this);
+        connect(check, &QFutureWatcher<bool>::finished, this,
+                [this, check, id, user, address, turn] {
+                    check->deleteLater();
+                    if (FState != TState::Closed)
+                        PasswordChecked(id, user, address, check->result());
+                });
+        check->setFuture(QtConcurrent::run(
+            [password, stored] { return stored && PasswordHash::Verify(password, *stored); }));
+    });
+}
+
+void TClientSession::PasswordChecked(qint64 id, const QString& user, const QString& address,
+                                     bool verified)
+{
     TLogonThrottle& throttle = FServer.Throttle();
-    const QString address = FSocket->peerAddress().toString();
-    // Wait out earlier failures without blocking the other sessions.
-    if (const qint64 wait = throttle.WaitMs(user, address); wait > 0) {
-        QTimer::singleShot(wait, this,
-                           [this, id, user, password] { CheckLogin(id, user, password); });
-        return;
-    }
-    if (FServer.VerifyPassword(user, password)) {
+    if (verified) {
         throttle.RecordSuccess(user);
         AnswerLogin(id, user, true, {});
         return;

@@ -64,6 +64,7 @@ private:
     // Checks the password once earlier failures are waited out; the answer to a wrong one
     // is delayed as well.
     void CheckLogin(qint64 id, const QString& user, const QString& password);
+    void PasswordChecked(qint64 id, const QString& user, const QString& address, bool verified);
     void AnswerLogin(qint64 id, const QString& user, bool verified, const QString& message);
     void Ping(qint64 id, const QCborMap& request);
     void Query(qint64 id, const QCborMap& request);

@@ -148,11 +148,17 @@ void TServer::OnSessionFinished(TClientSession* session)
 
 bool TServer::VerifyPassword(const QString& user, const QString& password)
 {
+    const std::optional<QString> stored = StoredPassword(user);
+    return stored && PasswordHash::Verify(password, *stored);
+}
+
+std::optional<QString> TServer::StoredPassword(const QString& user)
+{
     TStatement find(FDb, u"select Password from SysUserList where UserName=?"_s);
     find.Bind(1, TValue::Text(user));
     if (!find.Step())
-        return false;
-    return PasswordHash::Verify(password, find.Text(0));
+        return std::nullopt;
+    return find.Text(0);
 }
 
 bool TServer::UserInGroup(const QString& user, const QString& group)

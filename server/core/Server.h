@@ -1,12 +1,14 @@
 #pragma once
 
 #include "server/core/LogonThrottle.h"
+#include "server/core/LogonTurns.h"
 #include "server/core/ModuleRegistry.h"
 #include "server/core/ServerConfig.h"
 #include "server/db/Database.h"
 
 #include <QList>
 #include <QObject>
+#include <optional>
 
 class QTcpServer;
 class TClientSession;
@@ -33,9 +35,12 @@ public:
     const TServerConfig& Config() const { return FConfig; }
     const QList<TClientSession*>& Sessions() const { return FSessions; }
     TLogonThrottle& Throttle() { return FThrottle; }
+    TLogonTurns& LogonTurns() { return FLogonTurns; }
 
     // Checks a login against the stored password hash.
     bool VerifyPassword(const QString& user, const QString& password);
+    // The user's stored password hash; none for an unknown user.
+    std::optional<QString> StoredPassword(const QString& user);
     bool UserInGroup(const QString& user, const QString& group);
 
     // Sends a text to every verified session; how many got it.
@@ -66,6 +71,7 @@ private:
     QTcpServer* FListener = nullptr;
     QList<TClientSession*> FSessions;
     TLogonThrottle FThrottle;
+    TLogonTurns FLogonTurns;
     QString FGeneratedAdminPassword;
     bool FRestartPending = false;
 };

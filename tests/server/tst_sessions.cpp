@@ -6,6 +6,7 @@
 #include "protocol/Messages.h"
 #include "protocol/ProtocolError.h"
 #include "server/db/Database.h"
+#include "server/db/Statement.h"
 #include "tests/fixtures/FixtureRows.h"
 #include "tests/fixtures/TestServer.h"
 
@@ -24,6 +25,11 @@ void Fixture(TDatabase& db)
 {
     for (const QString& user : {u"Carol"_s, u"Dave"_s})
         FixtureRows::AddUser(db, user, Password);
+    // "slow-pw" hashed with half a million rounds: its check takes a second or more.
+    TStatement slow(db, u"insert into SysUserList (UserName, Password) values ('Slow', ?)"_s);
+    slow.Bind(1, TValue::Text(u"pbkdf2-sha256$500000$c2xvdy11c2VyLXNhbHQxNg==$"
+                              "sruf/JwFmyG+y+Fov1FKVdEwWv/k0NJ2jJJj+w0dCTc="_s));
+    slow.Execute();
 }
 
 // A log-on sent without waiting for its answer.
@@ -44,9 +50,10 @@ public:
         FSocket.flush();
     }
 
-    // The answer once it is there.
+    // The answer once it has reached this end.
     std::optional<QCborMap> Answer()
     {
+        FSocket.waitForReadyRead(0);
         FReader.Append(FSocket.readAll());
         return FReader.Next();
     }
@@ -102,6 +109,8 @@ private slots:
     void accountChangeEndsSessions();
     void failedLogOnsThrottled();
     void throttleCountsPerAddress();
+    void passwordCheckDoesNotHoldOthers();
+    void logOnsTakeTurns();
 };
 
 void TSessionsTest::accountChangeEndsSessions_data()
@@ -185,6 +194,41 @@ void TSessionsTest::throttleCountsPerAddress()
     admin.reset();
     QVERIFY(server.Stop());
     QVERIFY2(server.Log().contains(u"Failed log-on 2 for 'Dave'"_s), qPrintable(server.Log()));
+}
+
+// The password hash is worked out off the server's thread: a long one holds nobody else.
+void TSessionsTest::passwordCheckDoesNotHoldOthers()
+{
+    TTestServer server;
+    server.Prepare(Fixture);
+    QVERIFY2(server.Start(), qPrintable(server.Log()));
+    auto admin = server.ConnectAdmin();
+    TPendingLogon slow(server.Port(), u"Slow"_s, u"slow-pw"_s);
+    QTest::qWait(50);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(admin->Query({u"select 1"_s}).Rows.size(), 1);
+    QVERIFY(!slow.Answer());
+    QVERIFY(slow.Verified());
+}
+
+// Checks still run one after another: a right password sent straight after two wrong ones
+// waits out the delay the second failure set, as if each had been checked in turn.
+void TSessionsTest::logOnsTakeTurns()
+{
+    TTestServer::TOptions options;
+    options.LogonDelays = u"0,3"_s;
+    TTestServer server(options);
+    server.Prepare(Fixture);
+    QVERIFY2(server.Start(), qPrintable(server.Log()));
+    TPendingLogon first(server.Port(), u"Carol"_s, u"guess-1"_s);
+    TPendingLogon second(server.Port(), u"Carol"_s, u"guess-2"_s);
+    TPendingLogon right(server.Port(), u"Carol"_s, Password);
+    QVERIFY(!first.Verified());
+    QTest::qWait(1000);
+    QVERIFY(!second.Answer());
+    QVERIFY(!right.Answer());
+    QVERIFY(!second.Verified());
+    QVERIFY(right.Verified());
 }
 
 QTEST_GUILESS_MAIN(TSessionsTest)
