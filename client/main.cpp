@@ -33,6 +33,30 @@ const QCommandLineOption& ConnectionOption()
     return option;
 }
 
+const QCommandLineOption& TlsOption()
+{
+    static const QCommandLineOption option(
+        u"tls"_s, u"Speak TLS to the server of --connection HOST:PORT, for --print-invoice and "
+                  "--report-explorer (the log-on dialog takes TLS from connection.dat)."_s);
+    return option;
+}
+
+const QCommandLineOption& CaOption()
+{
+    static const QCommandLineOption option(
+        u"ca"_s,
+        u"Trust the certificate authorities of FILE (PEM) besides the system's; implies --tls."_s,
+        u"FILE"_s);
+    return option;
+}
+
+// What --tls and --ca ask for.
+TProtocolClient::TTls TlsOf(const QCommandLineParser& parser)
+{
+    const QString caFile = parser.value(CaOption());
+    return {parser.isSet(TlsOption()) || !caFile.isEmpty(), caFile};
+}
+
 const QCommandLineOption& UserOption()
 {
     static const QCommandLineOption option(u"user"_s, u"Preset the logon's user name."_s,
@@ -71,8 +95,8 @@ void Parse(QCommandLineParser& parser, const QCoreApplication& app)
     parser.setApplicationDescription(u"Kivo courier booking and dispatch client"_s);
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({ConnectionOption(), UserOption(), PrintInvoiceOption(), PdfOption(),
-                       ReportExplorerOption()});
+    parser.addOptions({ConnectionOption(), TlsOption(), CaOption(), UserOption(),
+                       PrintInvoiceOption(), PdfOption(), ReportExplorerOption()});
     parser.process(app);
 }
 
@@ -94,12 +118,11 @@ int PrintInvoice(int argc, char* argv[])
     QGuiApplication::setApplicationVersion(TVersionInfo::Program().FileVersion);
     QCommandLineParser parser;
     Parse(parser, app);
-    const TInvoiceCommand command{parser.value(ConnectionOption()),
-                                  parser.value(UserOption()),
-                                  qEnvironmentVariable("KIVO_PASSWORD"),
-                                  parser.value(PrintInvoiceOption()),
-                                  parser.value(PdfOption()),
-                                  TSettings::DefaultStorePath()};
+    const TInvoiceCommand command{
+        parser.value(ConnectionOption()),   TlsOf(parser),
+        parser.value(UserOption()),         qEnvironmentVariable("KIVO_PASSWORD"),
+        parser.value(PrintInvoiceOption()), parser.value(PdfOption()),
+        TSettings::DefaultStorePath()};
     QTextStream errors(stderr);
     return command.Run(errors);
 }
@@ -127,7 +150,7 @@ int RunReportExplorer(const QCommandLineParser& parser)
         TAboutForm about(owner);
         prompts.ShowModal(about);
     };
-    const TReportExplorerCommand command{parser.value(ConnectionOption()),
+    const TReportExplorerCommand command{parser.value(ConnectionOption()), TlsOf(parser),
                                          parser.value(UserOption()), password};
     return command.Run(prompts, settings, errors, hooks);
 }

@@ -7,8 +7,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-void CommandLogOn(TDBConnection& connection, const QString& connectionText, const QString& user,
-                  const QString& password)
+void CommandLogOn(TDBConnection& connection, const QString& connectionText,
+                  const TProtocolClient::TTls& tls, const QString& user, const QString& password)
 {
     QString host = connectionText.isEmpty() ? u"127.0.0.1:9000"_s : connectionText;
     bool ok = true;
@@ -18,6 +18,7 @@ void CommandLogOn(TDBConnection& connection, const QString& connectionText, cons
     host = host.contains(u':') ? host.section(u':', 0, -2) : host;
     connection.SetHost(host);
     connection.SetPort(static_cast<quint16>(port));
+    connection.SetTls(tls);
     connection.SetUserName(user);
     connection.SetPassword(password);
     connection.SetKeepAliveMs(0);

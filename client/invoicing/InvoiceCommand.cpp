@@ -85,7 +85,7 @@ int TInvoiceCommand::Run(QTextStream& errors) const
         if (PdfFile.isEmpty())
             throw TFailure(u"--print-invoice needs --pdf FILE."_s);
         TDBConnection connection;
-        CommandLogOn(connection, Connection, User, Password);
+        CommandLogOn(connection, Connection, Tls, User, Password);
         CheckInvoicesExist(connection, choice);
         const TInvoiceReportContext context{&connection, TFirmSettings::Read(SettingsPath),
                                             nullptr};

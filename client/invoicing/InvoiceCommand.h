@@ -1,15 +1,19 @@
 #pragma once
 
+#include "protocol/ProtocolClient.h"
+
 #include <QString>
 
 class QTextStream;
 
 // Invoices printed into a PDF file without a window, for scripts:
-// kivo --connection HOST:PORT --user NAME --print-invoice WHAT --pdf FILE, where WHAT is
+// kivo --connection HOST:PORT [--tls] [--ca FILE] --user NAME --print-invoice WHAT --pdf FILE,
+// where WHAT is
 // customer:NUMBER, driver:NUMBER or customer-date:yyyy-mm-dd (every customer invoice of that
 // invoice date).
 struct TInvoiceCommand {
     QString Connection;
+    TProtocolClient::TTls Tls;
     QString User;
     QString Password;
     QString What;

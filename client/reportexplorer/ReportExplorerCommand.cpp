@@ -18,7 +18,7 @@ int TReportExplorerCommand::Run(TPrompts& prompts, const TSettings& settings, QT
 {
     try {
         TMainData data(prompts);
-        CommandLogOn(data.DBConnection, Connection, User, Password);
+        CommandLogOn(data.DBConnection, Connection, Tls, User, Password);
         TAstaSecurity security(prompts);
         security.SetAstaClientSocket(&data.DBConnection);
         security.SetDataConnection(&data.DBConnection);

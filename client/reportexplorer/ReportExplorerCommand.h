@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/reportexplorer/rbReportExplorerForm.h"
+#include "protocol/ProtocolClient.h"
 
 #include <QString>
 
@@ -12,6 +13,7 @@ class TSettings;
 // members of Admin only, until its window is closed.
 struct TReportExplorerCommand {
     QString Connection;
+    TProtocolClient::TTls Tls;
     QString User;
     QString Password;
 

@@ -1,6 +1,7 @@
 // `kivo --print-invoice` as a script runs it: the real program against a real kivo-server,
 // no window, the PDF read back, and every failure with its reason and exit status 1.
 #include "tests/client/invoicing/InvoiceFixture.h"
+#include "tests/fixtures/TestCertificates.h"
 #include "tests/fixtures/TestServer.h"
 
 #include <QProcess>
@@ -19,6 +20,8 @@ private slots:
     void prints();
     void fails_data();
     void fails();
+    void overTls_data();
+    void overTls();
 
 private:
     // Runs kivo with the arguments and the password; the exit status.
@@ -150,6 +153,57 @@ void TestInvoiceCommand::fails()
                   u"--print-invoice"_s, what, u"--pdf"_s, pdf},
                  password),
              1);
+    QVERIFY2(FErrors.startsWith(reason), qPrintable(FErrors));
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void TestInvoiceCommand::overTls_data()
+{
+    QTest::addColumn<QStringList>("tlsArguments");
+    QTest::addColumn<QString>("reason"); // empty: printed
+    QTest::newRow("the office's authority") << QStringList{u"--ca"_s, u"ca"_s} << QString();
+    QTest::newRow("--tls with the authority")
+        << QStringList{u"--tls"_s, u"--ca"_s, u"ca"_s} << QString();
+    QTest::newRow("an authority that did not issue it")
+        << QStringList{u"--ca"_s, u"stranger-ca"_s}
+        << u"Cannot connect to 127.0.0.1:PORT (10900): The certificate of 127.0.0.1 cannot be "
+           "trusted: "_s;
+    QTest::newRow("no --tls") << QStringList{} << u"Cannot connect to 127.0.0.1:PORT"_s;
+}
+
+// Scripts reach a server that speaks only TLS with --tls and --ca, and are refused with the
+// reason when its certificate cannot be trusted.
+void TestInvoiceCommand::overTls()
+{
+    QFETCH(QStringList, tlsArguments);
+    QFETCH(QString, reason);
+    TTestCertificates certificates;
+    QVERIFY2(certificates.Make(), qPrintable(certificates.Error()));
+    TTestServer::TOptions options;
+    options.ExtraArguments = {u"--tls-cert"_s, certificates.Certificate(u"server"_s),
+                              u"--tls-key"_s, certificates.Key(u"server"_s)};
+    TTestServer server(options);
+    server.Prepare(InvoiceFixture::Fill);
+    QVERIFY2(server.Start(), qPrintable(server.Log()));
+    const qsizetype ca = tlsArguments.indexOf(u"--ca"_s);
+    if (ca >= 0)
+        tlsArguments[ca + 1] = certificates.Certificate(tlsArguments[ca + 1]);
+
+    const QString pdf = FDir.filePath(u"tls.pdf"_s);
+    QFile::remove(pdf);
+    const int status =
+        Run(QStringList{u"--connection"_s, u"127.0.0.1:%1"_s.arg(server.Port()), u"--user"_s,
+                        u"Admin"_s, u"--print-invoice"_s, u"customer:71446"_s, u"--pdf"_s, pdf} +
+                tlsArguments,
+            options.AdminPassword);
+    if (reason.isEmpty()) {
+        QCOMPARE(FErrors, QString());
+        QCOMPARE(status, 0);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        return;
+    }
+    QCOMPARE(status, 1);
+    reason.replace(u"PORT"_s, QString::number(server.Port()));
     QVERIFY2(FErrors.startsWith(reason), qPrintable(FErrors));
     QVERIFY(!QFile::exists(pdf));
 }

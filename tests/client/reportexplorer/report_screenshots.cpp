@@ -58,7 +58,8 @@ int main(int argc, char* argv[])
     TWidgetPrompts prompts;
     TMainData data(prompts);
     try {
-        CommandLogOn(data.DBConnection, args[1], args[2], qEnvironmentVariable("KIVO_PASSWORD"));
+        CommandLogOn(data.DBConnection, args[1], {}, args[2],
+                     qEnvironmentVariable("KIVO_PASSWORD"));
         TNoOutput output;
         TFilterSettings settings;
         TrbReportExplorerForm explorer(data, prompts, output, settings);
