@@ -12,6 +12,8 @@
 #include "server/core/TableRights.h"
 #include "server/db/DbError.h"
 #include "server/db/PasswordHash.h"
+#include "server/jet/JetError.h"
+#include "server/jet/JetTranslator.h"
 #include "server/schema/Schema.h"
 
 #include <QCborArray>
@@ -72,7 +74,7 @@ void TClientSession::OnReadyRead()
 {
     FReader.Append(FSocket->readAll());
     // A session the server is closing serves nothing more.
-    while (FState != TState::Closed && !FLoginPending && !FBackupPending &&
+    while (FState != TState::Closed && !FLoginPending && !FBackupPending && !FReadPending &&
            FSocket->state() == QAbstractSocket::ConnectedState) {
         const auto frame = FReader.Next();
         if (!frame)
@@ -316,10 +318,45 @@ void TClientSession::Query(qint64 id, const QCborMap& request)
     const QString sql = request.value(Msg::Sql).toString();
     if (sql.trimmed().isEmpty())
         throw TDbError(u"No SQL statement was given"_s);
+    const TParamList params = ReadParams(request);
+    if (ReadInPool(id, sql, params))
+        return;
     TSqlRunner runner(FServer.Db(), FRights);
-    const QByteArray frame = runner.RunFrame(sql, ReadParams(request), id);
+    const QByteArray frame = runner.RunFrame(sql, params, id);
     if (FState != TState::Closed)
         FSocket->write(frame);
+}
+
+// A select goes to the read pool unless a transaction is open on the server's connection,
+// whose rows it must see; the session's later requests wait for its answer.
+bool TClientSession::ReadInPool(qint64 id, const QString& sql, const TParamList& params)
+{
+    TReadPool& reads = FServer.Reads();
+    if (!reads.Enabled() || FServer.Db().InTransaction())
+        return false;
+    try {
+        if (TranslateJet(sql).Kind != TJetStatement::TKind::Select)
+            return false;
+    } catch (const TJetError&) {
+        return false; // answered on this thread, with the same error as ever
+    }
+    FReadPending = true;
+    auto* read = new QFutureWatcher<TReadPool::TOutcome>(this);
+    connect(read, &QFutureWatcher<TReadPool::TOutcome>::finished, this, [this, read, id] {
+        read->deleteLater();
+        FReadPending = false;
+        const TReadPool::TOutcome outcome = read->result();
+        if (outcome.Interrupted)
+            ServerLog::Warning(u"A 'query' request of %1 (%2) was interrupted: %3"_s.arg(
+                FUserName, Peer(), outcome.Error));
+        if (!outcome.Error.isEmpty())
+            SendError(id, outcome.Error);
+        else if (FState != TState::Closed)
+            FSocket->write(outcome.Frame);
+        Resume();
+    });
+    read->setFuture(reads.Run(sql, params, id, FRights));
+    return true;
 }
 
 void TClientSession::Batch(qint64 id, const QCborMap& request)

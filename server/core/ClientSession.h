@@ -64,6 +64,7 @@ private:
     // Checks the password once earlier failures are waited out; the answer to a wrong one
     // is delayed as well.
     void CheckLogin(qint64 id, const QString& user, const QString& password);
+    bool ReadInPool(qint64 id, const QString& sql, const TParamList& params);
     void PasswordChecked(qint64 id, const QString& user, const QString& address, bool verified);
     void AnswerLogin(qint64 id, const QString& user, bool verified, const QString& message);
     void Ping(qint64 id, const QCborMap& request);
@@ -92,4 +93,5 @@ private:
     bool FLoggedOn = false;
     bool FLoginPending = false;  // a log-on's answer is delayed; later frames wait for it
     bool FBackupPending = false; // likewise a backup's, answered when the copy is done
+    bool FReadPending = false;   // likewise a read's, answered from the read pool
 };

@@ -5,6 +5,7 @@
 #include "server/db/Statement.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QStringList>
 #include <sqlite3.h>
 
@@ -26,11 +27,15 @@ QString ViewName(const QString& table)
     return u"Visible"_s + table;
 }
 
-// The user whose customers the views show, per connection; empty shows none.
-QMap<sqlite3*, QString>& Users()
+// The user whose customers the views show, per connection; empty shows none. Connections
+// live on several threads; each slot is used only by its own connection's thread, and a
+// slot stays where it is while others are added.
+QString& UserSlot(sqlite3* db)
 {
+    static QMutex guard;
     static QMap<sqlite3*, QString> users;
-    return users;
+    const QMutexLocker lock(&guard);
+    return users[db];
 }
 
 void SessionUser(sqlite3_context* context, int, sqlite3_value**)
@@ -47,7 +52,7 @@ const QString VisibleIds = u"select cu.CustomerID from main.CustomerUser cu"
 
 void Install(TDatabase& db)
 {
-    QString& user = Users()[db.Handle()];
+    QString& user = UserSlot(db.Handle());
     if (sqlite3_create_function_v2(db.Handle(), "kivo_session_user", 0, SQLITE_UTF8, &user,
                                    &SessionUser, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw TDbError(db.LastError(), db.LastErrorCode());
@@ -93,7 +98,7 @@ bool Visible(TDatabase& db, const QString& user, const QString& customerId)
 } // namespace CustomerVisibility
 
 TVisibleScope::TVisibleScope(TDatabase& db, const QString& user)
-    : FSlot(&CustomerVisibility::Users()[db.Handle()])
+    : FSlot(&CustomerVisibility::UserSlot(db.Handle()))
     , FPrevious(*FSlot)
 {
     *FSlot = user;

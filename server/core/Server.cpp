@@ -25,6 +25,7 @@ TServer::TServer(TServerConfig config, QObject* parent)
     : QObject(parent)
     , FConfig(std::move(config))
     , FThrottle(FConfig.LogonDelaysMs)
+    , FReads(FConfig.DatabaseFile, FConfig.ReadThreads, FConfig.StatementTimeLimitSeconds)
 {
     // The TLS library is loaded only when the server is asked to speak TLS.
     FListener = FConfig.TlsCertificate.isEmpty() ? new QTcpServer(this) : new QSslServer(this);
@@ -229,5 +230,6 @@ void TServer::Restart()
         session->Close();
     FDb.Close();
     OpenDatabase();
+    FReads.Reopen();
     emit Restarted();
 }

@@ -3,6 +3,7 @@
 #include "server/core/LogonThrottle.h"
 #include "server/core/LogonTurns.h"
 #include "server/core/ModuleRegistry.h"
+#include "server/core/ReadPool.h"
 #include "server/core/ServerConfig.h"
 #include "server/db/Database.h"
 
@@ -36,6 +37,7 @@ public:
     const QList<TClientSession*>& Sessions() const { return FSessions; }
     TLogonThrottle& Throttle() { return FThrottle; }
     TLogonTurns& LogonTurns() { return FLogonTurns; }
+    TReadPool& Reads() { return FReads; }
 
     // Checks a login against the stored password hash.
     bool VerifyPassword(const QString& user, const QString& password);
@@ -72,6 +74,7 @@ private:
     QList<TClientSession*> FSessions;
     TLogonThrottle FThrottle;
     TLogonTurns FLogonTurns;
+    TReadPool FReads;
     QString FGeneratedAdminPassword;
     bool FRestartPending = false;
 };

@@ -66,6 +66,7 @@ const QStringList SettingNames = {
     u"demo-password"_s,
     u"auto-dispatch-interval"_s,
     u"statement-time-limit"_s,
+    u"read-threads"_s,
     u"logon-delays"_s,
     u"tls-cert"_s,
     u"tls-key"_s,
@@ -107,6 +108,12 @@ bool ApplySetting(const QString& name, const QString& value, TServerConfig* conf
         if (ParseTimeLimit(value, config))
             return true;
         *error = u"statement-time-limit wants whole seconds (1 or more)"_s;
+    } else if (name == u"read-threads") {
+        bool ok = false;
+        config->ReadThreads = value.toInt(&ok);
+        if (ok && config->ReadThreads >= 0 && config->ReadThreads <= 64)
+            return true;
+        *error = u"read-threads wants a number from 0 to 64"_s;
     } else if (name == u"logon-delays") {
         if (TLogonThrottle::ParseSchedule(value, &config->LogonDelaysMs))
             return true;
@@ -191,6 +198,10 @@ THelpPage ServerHelp()
          u"How often automatic dispatching runs while switched on (default 5000)."_s},
         {u"--statement-time-limit"_s, u"SECONDS"_s,
          u"The longest a client request may run its statements (default 30)."_s},
+        {u"--read-threads"_s, u"N"_s,
+         u"Threads that run the clients' reads beside the server's own, each with a connection "
+         "of its own, so that a long read holds nobody else (default 2; 0 runs every statement "
+         "on the server's thread)."_s},
         {u"--logon-delays"_s, u"S1,S2,..."_s,
          u"The delay of the answer to the first, second ... failed log-on of a user or from an "
          "address (default 0,0,1,2,4,8,16,30)."_s},

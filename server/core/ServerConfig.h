@@ -25,6 +25,9 @@ struct TServerConfig {
     int QuickSearchLimit = 200;
     // A client request whose statements run longer is interrupted and answered with an error.
     int StatementTimeLimitSeconds = 30;
+    // Worker threads that run the clients' reads, each on a connection of its own; 0 runs
+    // every statement on the server's thread.
+    int ReadThreads = 2;
     // Delay of the answer to the 1st, 2nd, ... failed log-on of a user or an address.
     QList<int> LogonDelaysMs = TLogonThrottle::DefaultSchedule();
     // With both, the server speaks TLS only (PEM files).

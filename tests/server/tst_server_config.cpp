@@ -100,6 +100,7 @@ void TestServerConfig::settingsFromTheFile()
                       "  database   =  /var/lib/kivo/kivo.db  \n"
                       "restart-password-file = %1\n"
                       "statement-time-limit = 12\n"
+                      "read-threads = 0\n"
                       "logon-delays = 0,1,5\n"
                       "tls-certificate = /etc/kivo/tls/kivo.crt\n"
                       "tls-key = /etc/kivo/tls/kivo.key\n"_s.arg(Path(u"restart"_s))));
@@ -112,6 +113,7 @@ void TestServerConfig::settingsFromTheFile()
     QCOMPARE(config.DatabaseFile, u"/var/lib/kivo/kivo.db"_s);
     QCOMPARE(config.RestartPassword, u"s3cret word"_s);
     QCOMPARE(config.StatementTimeLimitSeconds, 12);
+    QCOMPARE(config.ReadThreads, 0);
     QCOMPARE(config.LogonDelaysMs, (QList<int>{0, 1000, 5000}));
     QCOMPARE(config.TlsCertificate, u"/etc/kivo/tls/kivo.crt"_s);
     QCOMPARE(config.TlsKey, u"/etc/kivo/tls/kivo.key"_s);
@@ -166,6 +168,10 @@ void TestServerConfig::badSettings_data()
         << u"%1, line 2: Cannot read /nonexistent/kivo: No such file or directory"_s;
     QTest::newRow("a command-line switch is no setting")
         << u"demo = 1"_s << u"%1, line 2: Unknown setting demo"_s;
+    QTest::newRow("read threads not a number")
+        << u"read-threads = many"_s << u"%1, line 2: read-threads wants a number from 0 to 64"_s;
+    QTest::newRow("read threads below 0")
+        << u"read-threads = -1"_s << u"%1, line 2: read-threads wants a number from 0 to 64"_s;
     QTest::newRow("a certificate without its key")
         << u"tls-cert = /etc/kivo/tls/kivo.crt"_s
         << u"TLS needs both a certificate (tls-cert) and its key (tls-key)"_s;

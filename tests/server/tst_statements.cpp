@@ -9,6 +9,8 @@
 #include "tests/fixtures/TestServer.h"
 
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,6 +56,8 @@ private slots:
     void allowedKinds();
     void runawayStatementStopped_data();
     void runawayStatementStopped();
+    void longReadHoldsNobody();
+    void stopEndsARunningRead();
     void terminateStopsBusyServer();
     void batchIsAllOrNothing_data();
     void batchIsAllOrNothing();
@@ -199,6 +203,60 @@ void TStatementsTest::runawayStatementStopped()
     QCOMPARE(CountOf(*other, u"select count(*) from Area"_s), 1);
     QVERIFY(server.Stop());
     QVERIFY2(server.Log().contains(u"was interrupted"_s), qPrintable(server.Log()));
+}
+
+// A read runs beside the server's thread: while one runs until the time limit stops it, the
+// other sessions write and read, and see what they wrote.
+void TStatementsTest::longReadHoldsNobody()
+{
+    TTestServer server({.ExtraArguments = {u"--statement-time-limit"_s, u"3"_s}});
+    server.Prepare(Fixture);
+    QVERIFY2(server.Start(), qPrintable(server.Log()));
+    auto admin = server.ConnectAdmin();
+    admin->Exec({u"insert into Area (Area) with recursive c(x) as (select 1 union all select "
+                 "x+1 from c where x < 100) select 'A' & x from c"_s});
+    std::atomic<bool> answered = false;
+    QString longError;
+    std::thread longRead([&] {
+        auto clerk = server.Connect(u"clerk"_s, ClerkPassword);
+        longError = ServerErrorOf([&] {
+            clerk->Query({u"select count(*) from Area a, Area b, Area c, Area d, Area e"_s});
+        });
+        answered = true;
+    });
+    QTest::qWait(500);
+    admin->Exec({u"insert into Area (Area) values ('Meanwhile')"_s});
+    QCOMPARE(CountOf(*admin, u"select count(*) from Area where Area = 'Meanwhile'"_s), 1);
+    const bool servedFirst = !answered;
+    longRead.join();
+    QVERIFY(servedFirst);
+    QCOMPARE(longError, u"The statement was stopped after 3 seconds, the server's time limit."_s);
+    QVERIFY(server.Stop());
+    QVERIFY2(server.Log().contains(u"was interrupted"_s), qPrintable(server.Log()));
+}
+
+// SIGTERM ends a read running beside the server's thread as well, without waiting for the
+// time limit.
+void TStatementsTest::stopEndsARunningRead()
+{
+    TTestServer server;
+    server.Prepare(Fixture);
+    QVERIFY2(server.Start(), qPrintable(server.Log()));
+    server.ConnectAdmin()->Exec(
+        {u"insert into Area (Area) with recursive c(x) as (select 1 union all select x+1 from c "
+         "where x < 100) select 'A' & x from c"_s});
+    QString longError;
+    std::thread longRead([&] {
+        auto clerk = server.Connect(u"clerk"_s, ClerkPassword);
+        longError = ServerErrorOf([&] {
+            clerk->Query({u"select count(*) from Area a, Area b, Area c, Area d, Area e"_s});
+        });
+    });
+    QTest::qWait(500);
+    const bool stopped = server.Stop(10000);
+    longRead.join();
+    QVERIFY2(stopped, qPrintable(server.Log()));
+    QVERIFY(!longError.isEmpty());
 }
 
 // SIGTERM ends the server while a statement holds it, without waiting for the time limit.
