@@ -49,8 +49,7 @@ void TestTls::initTestCase()
 std::unique_ptr<TTestServer> TestTls::StartServer(const QString& certificate)
 {
     TTestServer::TOptions options;
-    options.ExtraArguments = {u"--tls-cert"_s, FCertificates.Certificate(certificate),
-                              u"--tls-key"_s, FCertificates.Key(certificate)};
+    options.ExtraArguments = FCertificates.ServerArguments(certificate);
     auto server = std::make_unique<TTestServer>(options);
     if (!server->Start()) {
         qWarning("%s", qPrintable(server->Log()));

@@ -180,8 +180,7 @@ void TestInvoiceCommand::overTls()
     TTestCertificates certificates;
     QVERIFY2(certificates.Make(), qPrintable(certificates.Error()));
     TTestServer::TOptions options;
-    options.ExtraArguments = {u"--tls-cert"_s, certificates.Certificate(u"server"_s),
-                              u"--tls-key"_s, certificates.Key(u"server"_s)};
+    options.ExtraArguments = certificates.ServerArguments();
     TTestServer server(options);
     server.Prepare(InvoiceFixture::Fill);
     QVERIFY2(server.Start(), qPrintable(server.Log()));

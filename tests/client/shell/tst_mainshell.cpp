@@ -353,8 +353,7 @@ void TestMainShell::tlsConnectionOfTheList()
     TTestCertificates certificates;
     QVERIFY2(certificates.Make(), qPrintable(certificates.Error()));
     TTestServer::TOptions options;
-    options.ExtraArguments = {u"--tls-cert"_s, certificates.Certificate(u"server"_s),
-                              u"--tls-key"_s, certificates.Key(u"server"_s)};
+    options.ExtraArguments = certificates.ServerArguments();
     TTestServer server(options);
     QVERIFY2(server.Start(), qPrintable(server.Log()));
     QFile list(FFolder->filePath(u"connection.dat"_s));
