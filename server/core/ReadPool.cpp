@@ -74,8 +74,6 @@ QFuture<TReadPool::TOutcome> TReadPool::Run(const QString& jetSql, const TParamL
         } catch (const std::exception& error) {
             outcome.Error = QString::fromUtf8(error.what());
         }
-        if (!outcome.Error.isEmpty())
-            outcome.Frame.clear();
         return outcome;
     });
 }
