@@ -7,7 +7,6 @@
 #include "client/framework/GenericMDIChildForm.h"
 #include "client/security/LogonDlg.h"
 #include "client/shell/MainShell.h"
-#include "protocol/DateNumber.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/schema/DemoData.h"
@@ -41,7 +40,7 @@ constexpr int WaitMs = 30000;
 
 // 2,000 more jobs today over the demo customers, drivers and areas, in every dispatch state,
 // numbered after the demo's own; one transaction.
-void AddTodaysJobs(TDatabase& db, int jobs)
+void AddDemoJobs(TDatabase& db, int jobs)
 {
     TTransaction transaction(db);
     QStringList customers;
@@ -66,39 +65,7 @@ void AddTodaysJobs(TDatabase& db, int jobs)
         last.Step();
         firstRef = static_cast<int>(last.Int(0)) + 1;
     }
-    const double today = DateNumber::FromDate(QDate::currentDate());
-    TStatement job(db, u"insert into DispatchesToday (CustomerID, DateIn, JobRef, TimeIn, TimeOut, "
-                       "DriverID, Cancelled, JobAcknowledged, TimeAcknowledged, JobDelivered, "
-                       "TimeDelivered, Status, Zones, TimeFrameID, Charge, OriginAddress, "
-                       "OriginArea, DestinationAddress, DestinationArea) "
-                       "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
-    for (int j = 0; j < jobs; ++j) {
-        // pending, pending with a driver, dispatched, acknowledged, delivered, cancelled
-        const int state = j % 6;
-        const int c = j % static_cast<int>(customers.size());
-        const double timeIn = 0.25 + (j % 480) / 1440.0;
-        job.Reset();
-        job.Bind(1, TValue::Text(customers.at(c)));
-        job.Bind(2, TValue::DateTime(today));
-        job.Bind(3, TValue::Small(static_cast<qint16>(firstRef + j)));
-        job.Bind(4, TValue::DateTime(timeIn));
-        job.Bind(5, state >= 2 ? TValue::DateTime(timeIn + 0.01) : TValue::Null());
-        job.Bind(6, state >= 1 ? TValue::Text(drivers.at(j % drivers.size())) : TValue::Null());
-        job.Bind(7, TValue::Bool(state == 5));
-        job.Bind(8, TValue::Bool(state == 3 || state == 4));
-        job.Bind(9, state == 3 || state == 4 ? TValue::DateTime(timeIn + 0.02) : TValue::Null());
-        job.Bind(10, TValue::Bool(state == 4));
-        job.Bind(11, state == 4 ? TValue::DateTime(timeIn + 0.05) : TValue::Null());
-        job.Bind(12, TValue::Small(static_cast<qint16>(state <= 1 ? 0 : qMin(state - 1, 3))));
-        job.Bind(13, TValue::Small(static_cast<qint16>(1 + j % 4)));
-        job.Bind(14, TValue::Text(j % 3 ? u"S"_s : u"U"_s));
-        job.Bind(15, TValue::Float(10 + j % 50));
-        job.Bind(16, TValue::Text(u"%1 Queen St"_s.arg(1 + j % 300)));
-        job.Bind(17, TValue::Text(areas.at(c)));
-        job.Bind(18, TValue::Text(u"%1 Ponsonby Rd"_s.arg(1 + j % 200)));
-        job.Bind(19, TValue::Text(areas.at((c + 7) % areas.size())));
-        job.Execute();
-    }
+    AddTodaysJobs(db, jobs, {customers, drivers, areas, firstRef});
     transaction.Commit();
 }
 
@@ -118,7 +85,7 @@ TTestServer* Server()
     auto server = std::make_unique<TTestServer>(options);
     server->Prepare([&options](TDatabase& db) {
         DemoData::Fill(db, QDate::currentDate(), options.DemoPassword);
-        AddTodaysJobs(db, ExtraJobs);
+        AddDemoJobs(db, ExtraJobs);
     });
     if (!server->Start()) {
         fprintf(stderr, "%s\n", qPrintable(server->Log()));
