@@ -343,10 +343,10 @@ void TLoadClient::Run()
             RunOffice();
             break;
         case TLoadRole::Board:
-            RunBoard();
+            RunEvery(BoardSeconds, &TLoadClient::BoardTick);
             break;
         case TLoadRole::CallTaker:
-            RunCallTaker();
+            RunEvery(BookingSeconds, &TLoadClient::Book);
             break;
         }
     }
@@ -355,23 +355,25 @@ void TLoadClient::Run()
     FPrompts = nullptr;
 }
 
-// ------------------------------------------------------------------------------------------
-// A dispatch board: the timer's stamp and refresh, and one job moved on each tick.
-
-void TLoadClient::RunBoard()
+// The desk's work every `seconds` (at the run's pace), from a random start within the first
+// period, each period a little longer or shorter, until the run's deadline.
+void TLoadClient::RunEvery(double seconds, void (TLoadClient::*work)())
 {
-    const auto period = std::chrono::duration<double>(BoardSeconds / FShared.Options.Pace);
+    const auto period = std::chrono::duration<double>(seconds / FShared.Options.Pace);
     auto next = FShared.WindowStart() + std::chrono::duration_cast<TLoadShared::TClock::duration>(
                                             period * (Random(1000) / 1000.0));
     while (true) {
         WaitUntil(std::min(next, FShared.Deadline()));
         if (TLoadShared::TClock::now() >= FShared.Deadline())
             return;
-        BoardTick();
+        (this->*work)();
         next += std::chrono::duration_cast<TLoadShared::TClock::duration>(
             period * (0.9 + Random(200) / 1000.0));
     }
 }
+
+// ------------------------------------------------------------------------------------------
+// A dispatch board: the timer's stamp and refresh, and one job moved on each tick.
 
 void TLoadClient::BoardTick()
 {
@@ -480,21 +482,6 @@ bool TLoadClient::MoveJob(int move)
 
 // ------------------------------------------------------------------------------------------
 // A call taker: one booking after another, as the call logging screen makes it.
-
-void TLoadClient::RunCallTaker()
-{
-    const auto period = std::chrono::duration<double>(BookingSeconds / FShared.Options.Pace);
-    auto next = FShared.WindowStart() + std::chrono::duration_cast<TLoadShared::TClock::duration>(
-                                            period * (Random(1000) / 1000.0));
-    while (true) {
-        WaitUntil(std::min(next, FShared.Deadline()));
-        if (TLoadShared::TClock::now() >= FShared.Deadline())
-            return;
-        Book();
-        next += std::chrono::duration_cast<TLoadShared::TClock::duration>(
-            period * (0.9 + Random(200) / 1000.0));
-    }
-}
 
 // The main window's quick search, over today's and the archived jobs: a caller asking after
 // a job by its number, or by the customer's name.

@@ -123,12 +123,11 @@ private:
     void WaitUntil(TLoadShared::TClock::time_point when);
     int Random(int below);
 
-    void RunBoard();
+    void RunEvery(double seconds, void (TLoadClient::*work)());
     void BoardTick();
     void RefreshAll();
     void StampTimes();
     bool MoveJob(int move);
-    void RunCallTaker();
     void Book();
     void AskAfterJob();
     void RunOffice();
