@@ -322,8 +322,8 @@ BENCHMARK(ProtocolLogin)->Apply(Timed);
 // ---- The dispatch board ----
 
 // One refresh of the board's five lists over the demo's and the 2,000 added jobs (before the
-// bookings below add theirs): the
-// statements on the server, the rows across the loopback, the grids rebuilt and painted.
+// bookings below add theirs): the statements on the server, the rows across the loopback,
+// the grids rebuilt and painted.
 void DispatchRefresh(benchmark::State& state)
 {
     TClient* client = LoggedOnClient();
