@@ -19,6 +19,9 @@ TBackupRun::TBackupRun(TServer& server, const QString& target, TDone done, QObje
     , FTarget(target)
     , FDone(std::move(done))
 {
+    if (!server.Db().IsSqlite())
+        throw TDbError(u"This server keeps its data in PostgreSQL: back it up with PostgreSQL's "
+                       "own tools (pg_dump, pg_basebackup)"_s);
     const QFileInfo info(target);
     if (target.trimmed().isEmpty() || !info.isAbsolute())
         throw TDbError(u"Give the backup file as an absolute path on the server's machine"_s);

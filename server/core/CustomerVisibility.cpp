@@ -55,7 +55,8 @@ void Install(TDatabase& db)
     QString& user = UserSlot(db.Handle());
     if (sqlite3_create_function_v2(db.Handle(), "kivo_session_user", 0, SQLITE_UTF8, &user,
                                    &SessionUser, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw TDbError(db.LastError(), db.LastErrorCode());
+        throw TDbError(QString::fromUtf8(sqlite3_errmsg(db.Handle())),
+                       sqlite3_extended_errcode(db.Handle()));
     for (const QString& table : CustomerTables())
         db.ExecScript(u"create temp view if not exists %1 as select * from main.%2 where "
                       "CustomerID in (%3)"_s.arg(ViewName(table), table, VisibleIds));

@@ -121,12 +121,14 @@ TClientStatementGuard::TClientStatementGuard(TDatabase& db, const TSessionRights
     , FRights(rights)
     , FLimitsCustomers(source == TSource::Statement && !rights.SeesAllCustomers())
 {
-    sqlite3_set_authorizer(FDb.Handle(), &Authorize, this);
+    if (FDb.Handle())
+        sqlite3_set_authorizer(FDb.Handle(), &Authorize, this);
 }
 
 TClientStatementGuard::~TClientStatementGuard()
 {
-    sqlite3_set_authorizer(FDb.Handle(), nullptr, nullptr);
+    if (FDb.Handle())
+        sqlite3_set_authorizer(FDb.Handle(), nullptr, nullptr);
 }
 
 void TClientStatementGuard::Refuse(const QString& message)

@@ -25,7 +25,10 @@ TServer::TServer(TServerConfig config, QObject* parent)
     : QObject(parent)
     , FConfig(std::move(config))
     , FThrottle(FConfig.LogonDelaysMs)
-    , FReads(FConfig.DatabaseFile, FConfig.ReadThreads, FConfig.StatementTimeLimitSeconds)
+    // Reads of a PostgreSQL store run on the session's connection for now.
+    , FReads(FConfig.DatabaseFile,
+             IsPostgresAddress(FConfig.DatabaseFile) ? 0 : FConfig.ReadThreads,
+             FConfig.StatementTimeLimitSeconds)
 {
     // The TLS library is loaded only when the server is asked to speak TLS.
     FListener = FConfig.TlsCertificate.isEmpty() ? new QTcpServer(this) : new QSslServer(this);
@@ -44,7 +47,8 @@ TServer::~TServer()
 void TServer::OpenDatabase()
 {
     FDb.Open(FConfig.DatabaseFile);
-    RegisterJetFunctions(FDb.Handle());
+    if (FDb.IsSqlite())
+        RegisterJetFunctions(FDb.Handle());
     const int found = Schema::Version(FDb);
     Schema::Migrate(FDb);
     if (found != Schema::CurrentVersion())
@@ -52,7 +56,8 @@ void TServer::OpenDatabase()
             u"Database %1 brought from schema version %2 to %3"_s.arg(FConfig.DatabaseFile)
                 .arg(found)
                 .arg(Schema::CurrentVersion()));
-    CustomerVisibility::Install(FDb);
+    if (FDb.IsSqlite())
+        CustomerVisibility::Install(FDb);
 }
 
 void TServer::PrepareDatabase()

@@ -44,6 +44,10 @@ std::unique_ptr<TStatement> PrepareClientStatement(
     TDatabase& db, const QString& sql, const TSessionRights& rights,
     TClientStatementGuard::TSource source = TClientStatementGuard::TSource::Statement)
 {
+    // The rights of client statements are enforced by SQLite's authorizer; on PostgreSQL they
+    // will be by database roles, and until then no client statement runs there.
+    if (!db.IsSqlite())
+        throw TDbError(u"This server's PostgreSQL store does not take client statements yet"_s);
     TClientStatementGuard guard(db, rights, source);
     std::unique_ptr<TStatement> statement;
     try {

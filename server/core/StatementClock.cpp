@@ -19,13 +19,13 @@ TStatementClock::TStatementClock(TDatabase& db, int limitSeconds)
     , FLimitSeconds(limitSeconds)
     , FDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds))
 {
-    if (FDb.IsOpen())
+    if (FDb.Handle())
         sqlite3_progress_handler(FDb.Handle(), ProgressSteps, &TStatementClock::OnProgress, this);
 }
 
 TStatementClock::~TStatementClock()
 {
-    if (FDb.IsOpen())
+    if (FDb.Handle())
         sqlite3_progress_handler(FDb.Handle(), 0, nullptr, nullptr);
 }
 

@@ -2,102 +2,44 @@
 
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
+#include "server/db/SqliteStore.h"
 
 #include <QCborStreamWriter>
 #include <QRegularExpression>
 #include <limits>
-#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 TStatement::TStatement(TDatabase& db, const QString& sql)
-    : FDb(db)
-{
-    const QByteArray text = sql.toUtf8();
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db.Handle(), text.constData(), static_cast<int>(text.size()), &FStmt,
-                           &tail) != SQLITE_OK) {
-        const QString message = db.LastError();
-        const int code = db.LastErrorCode();
-        sqlite3_finalize(FStmt);
-        FStmt = nullptr;
-        throw TDbError(message, code);
-    }
-    if (!FStmt)
-        throw TDbError(u"The statement is empty"_s);
-    const QByteArray rest = QByteArray(tail).trimmed();
-    if (!rest.isEmpty() && rest != ";") {
-        sqlite3_finalize(FStmt);
-        FStmt = nullptr;
-        throw TDbError(u"Characters found after end of SQL statement."_s);
-    }
-}
+    : FCursor(db.Store().Prepare(sql))
+{}
 
-TStatement::~TStatement()
-{
-    sqlite3_finalize(FStmt);
-}
+TStatement::~TStatement() = default;
 
-void TStatement::Fail() const
+sqlite3_stmt* TStatement::Handle() const
 {
-    throw TDbError(FDb.LastError(), FDb.LastErrorCode());
+    auto* sqlite = dynamic_cast<TSqliteCursor*>(FCursor.get());
+    return sqlite ? sqlite->Handle() : nullptr;
 }
 
 int TStatement::ParameterCount() const
 {
-    return sqlite3_bind_parameter_count(FStmt);
+    return FCursor->ParameterCount();
 }
 
 QString TStatement::ParameterName(int index) const
 {
-    const char* name = sqlite3_bind_parameter_name(FStmt, index);
-    if (!name)
-        return {};
-    return QString::fromUtf8(name + 1);
+    return FCursor->ParameterName(index);
 }
 
 void TStatement::Bind(int index, const TValue& value)
 {
-    int rc = SQLITE_OK;
-    if (value.IsNull()) {
-        rc = sqlite3_bind_null(FStmt, index);
-    } else {
-        switch (value.Type()) {
-        case TFieldType::Text:
-        case TFieldType::Memo: {
-            const QByteArray text = value.AsString().toUtf8();
-            rc = sqlite3_bind_text(FStmt, index, text.constData(), static_cast<int>(text.size()),
-                                   SQLITE_TRANSIENT);
-            break;
-        }
-        case TFieldType::Small:
-        case TFieldType::Int:
-        case TFieldType::Bool: // AsInteger gives Jet's -1 for True
-            rc = sqlite3_bind_int64(FStmt, index, value.AsInteger());
-            break;
-        case TFieldType::Float:
-        case TFieldType::DateTime:
-            rc = sqlite3_bind_double(FStmt, index, value.AsFloat());
-            break;
-        case TFieldType::Blob: {
-            const QByteArray bytes = value.AsBlob();
-            rc = sqlite3_bind_blob64(FStmt, index, bytes.constData(),
-                                     static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case TFieldType::Null:
-            rc = sqlite3_bind_null(FStmt, index);
-            break;
-        }
-    }
-    if (rc != SQLITE_OK)
-        Fail();
+    FCursor->Bind(index, value);
 }
 
 void TStatement::Bind(const QString& name, const TValue& value)
 {
-    const QByteArray key = (u':' + name).toUtf8();
-    const int index = sqlite3_bind_parameter_index(FStmt, key.constData());
+    const int index = FCursor->ParameterIndex(name);
     if (index == 0)
         throw TDbError(u"Unknown parameter %1"_s.arg(name));
     Bind(index, value);
@@ -105,56 +47,54 @@ void TStatement::Bind(const QString& name, const TValue& value)
 
 void TStatement::Reset()
 {
-    sqlite3_reset(FStmt);
-    sqlite3_clear_bindings(FStmt);
+    FCursor->Reset();
 }
 
 bool TStatement::Step()
 {
-    const int rc = sqlite3_step(FStmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    Fail();
+    return FCursor->Step();
 }
 
 qint64 TStatement::Execute()
 {
     while (Step()) {
     }
-    return FDb.Changes();
+    return FCursor->Changes();
+}
+
+bool TStatement::Writes() const
+{
+    return FCursor->Writes();
 }
 
 int TStatement::ColumnCount() const
 {
-    return sqlite3_column_count(FStmt);
+    return FCursor->ColumnCount();
 }
 
 QString TStatement::ColumnName(int index) const
 {
-    return QString::fromUtf8(sqlite3_column_name(FStmt, index));
+    return FCursor->ColumnName(index);
 }
 
 bool TStatement::IsNull(int index) const
 {
-    return sqlite3_column_type(FStmt, index) == SQLITE_NULL;
+    return FCursor->Storage(index) == TCellStorage::Null;
 }
 
 qint64 TStatement::Int(int index) const
 {
-    return sqlite3_column_int64(FStmt, index);
+    return FCursor->Int(index);
 }
 
 double TStatement::Float(int index) const
 {
-    return sqlite3_column_double(FStmt, index);
+    return FCursor->Float(index);
 }
 
 QString TStatement::Text(int index) const
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, index));
-    return QString::fromUtf8(text, sqlite3_column_bytes(FStmt, index));
+    return QString::fromUtf8(FCursor->Utf8(index));
 }
 
 TColumn ColumnFromDeclType(const QString& name, const QString& declType)
@@ -187,9 +127,9 @@ TColumn ColumnFromDeclType(const QString& name, const QString& declType)
 
 TColumn TStatement::Column(int index) const
 {
-    const char* decl = sqlite3_column_decltype(FStmt, index);
-    if (decl)
-        return ColumnFromDeclType(ColumnName(index), QString::fromUtf8(decl));
+    const QString decl = FCursor->DeclaredType(index);
+    if (!decl.isEmpty())
+        return ColumnFromDeclType(ColumnName(index), decl);
     TColumn column;
     column.Name = ColumnName(index);
     column.Type = TFieldType::Null; // decided from the values
@@ -198,15 +138,14 @@ TColumn TStatement::Column(int index) const
 
 TValue TStatement::Value(int index) const
 {
-    const char* decl = sqlite3_column_decltype(FStmt, index);
-    return Value(index,
-                 decl ? ColumnFromDeclType({}, QString::fromUtf8(decl)).Type : TFieldType::Null);
+    const QString decl = FCursor->DeclaredType(index);
+    return Value(index, decl.isEmpty() ? TFieldType::Null : ColumnFromDeclType({}, decl).Type);
 }
 
 TValue TStatement::Value(int index, TFieldType type) const
 {
-    const int storage = sqlite3_column_type(FStmt, index);
-    if (storage == SQLITE_NULL)
+    const TCellStorage storage = FCursor->Storage(index);
+    if (storage == TCellStorage::Null)
         return TValue::Null(type);
     switch (type) {
     case TFieldType::Text:
@@ -223,28 +162,24 @@ TValue TStatement::Value(int index, TFieldType type) const
         return TValue::Float(Float(index));
     case TFieldType::DateTime:
         return TValue::DateTime(Float(index));
-    case TFieldType::Blob: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(FStmt, index));
-        return TValue::Blob(QByteArray(data, sqlite3_column_bytes(FStmt, index)));
-    }
+    case TFieldType::Blob:
+        return TValue::Blob(FCursor->Blob(index));
     case TFieldType::Null:
         break;
     }
-    // A computed column: typed by what SQLite holds.
+    // A computed column: typed by what the store holds.
     switch (storage) {
-    case SQLITE_INTEGER: {
+    case TCellStorage::Integer: {
         const qint64 value = Int(index);
         if (value >= std::numeric_limits<qint32>::min() &&
             value <= std::numeric_limits<qint32>::max())
             return TValue::Int(static_cast<qint32>(value));
         return TValue::Float(static_cast<double>(value));
     }
-    case SQLITE_FLOAT:
+    case TCellStorage::Float:
         return TValue::Float(Float(index));
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(FStmt, index));
-        return TValue::Blob(QByteArray(data, sqlite3_column_bytes(FStmt, index)));
-    }
+    case TCellStorage::Blob:
+        return TValue::Blob(FCursor->Blob(index));
     default:
         return TValue::Text(Text(index));
     }
@@ -314,23 +249,24 @@ TResultSet TStatement::FetchAll()
 }
 
 namespace {
-TFieldType StorageType(int storage, qint64 integer)
+TFieldType StorageType(TCellStorage storage, qint64 integer)
 {
     switch (storage) {
-    case SQLITE_INTEGER:
+    case TCellStorage::Integer:
         return integer >= std::numeric_limits<qint32>::min() &&
                        integer <= std::numeric_limits<qint32>::max()
                    ? TFieldType::Int
                    : TFieldType::Float;
-    case SQLITE_FLOAT:
+    case TCellStorage::Float:
         return TFieldType::Float;
-    case SQLITE_BLOB:
+    case TCellStorage::Blob:
         return TFieldType::Blob;
-    case SQLITE_TEXT:
+    case TCellStorage::Text:
         return TFieldType::Text;
-    default:
-        return TFieldType::Null;
+    case TCellStorage::Null:
+        break;
     }
+    return TFieldType::Null;
 }
 } // namespace
 
@@ -341,55 +277,57 @@ QByteArray TStatement::EncodeRows(QList<TColumn>* columns)
     for (int i = 0; i < count; ++i)
         columns->append(Column(i));
     QList<TFieldType> computed(count, TFieldType::Null);
+    TStoreCursor& cursor = *FCursor;
     QByteArray bytes;
     QCborStreamWriter writer(&bytes);
     writer.startArray();
     while (Step()) {
         writer.startArray(static_cast<quint64>(count));
         for (int i = 0; i < count; ++i) {
-            const int storage = sqlite3_column_type(FStmt, i);
-            if (storage == SQLITE_NULL) {
+            const TCellStorage storage = cursor.Storage(i);
+            if (storage == TCellStorage::Null) {
                 writer.append(nullptr);
                 continue;
             }
             switch ((*columns)[i].Type) {
             case TFieldType::Text:
             case TFieldType::Memo: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, i));
-                writer.appendTextString(text, sqlite3_column_bytes(FStmt, i));
+                const QByteArrayView text = cursor.Utf8(i);
+                writer.appendTextString(text.data(), text.size());
                 break;
             }
             case TFieldType::Small:
             case TFieldType::Int:
-                writer.append(static_cast<qint64>(sqlite3_column_int64(FStmt, i)));
+                writer.append(cursor.Int(i));
                 break;
             case TFieldType::Bool:
-                writer.append(sqlite3_column_double(FStmt, i) != 0.0);
+                writer.append(cursor.Float(i) != 0.0);
                 break;
             case TFieldType::Float:
             case TFieldType::DateTime:
-                writer.append(sqlite3_column_double(FStmt, i));
+                writer.append(cursor.Float(i));
                 break;
-            case TFieldType::Blob:
-                writer.appendByteString(static_cast<const char*>(sqlite3_column_blob(FStmt, i)),
-                                        sqlite3_column_bytes(FStmt, i));
+            case TFieldType::Blob: {
+                const QByteArray blob = cursor.Blob(i);
+                writer.appendByteString(blob.constData(), blob.size());
                 break;
+            }
             case TFieldType::Null: {
-                // A computed column: written as SQLite holds it, typed once all rows are seen.
-                const qint64 integer = sqlite3_column_int64(FStmt, i);
-                const TFieldType type = StorageType(storage, integer);
-                computed[i] = Widen(computed[i], type);
-                if (storage == SQLITE_INTEGER)
+                // A computed column: written as the store holds it, typed once all rows are
+                // seen.
+                const qint64 integer = storage == TCellStorage::Integer ? cursor.Int(i) : 0;
+                computed[i] = Widen(computed[i], StorageType(storage, integer));
+                if (storage == TCellStorage::Integer) {
                     writer.append(integer);
-                else if (storage == SQLITE_FLOAT)
-                    writer.append(sqlite3_column_double(FStmt, i));
-                else if (storage == SQLITE_BLOB)
-                    writer.appendByteString(static_cast<const char*>(sqlite3_column_blob(FStmt, i)),
-                                            sqlite3_column_bytes(FStmt, i));
-                else
-                    writer.appendTextString(
-                        reinterpret_cast<const char*>(sqlite3_column_text(FStmt, i)),
-                        sqlite3_column_bytes(FStmt, i));
+                } else if (storage == TCellStorage::Float) {
+                    writer.append(cursor.Float(i));
+                } else if (storage == TCellStorage::Blob) {
+                    const QByteArray blob = cursor.Blob(i);
+                    writer.appendByteString(blob.constData(), blob.size());
+                } else {
+                    const QByteArrayView text = cursor.Utf8(i);
+                    writer.appendTextString(text.data(), text.size());
+                }
                 break;
             }
             }

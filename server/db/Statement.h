@@ -5,11 +5,15 @@
 
 #include <QString>
 
+#include <memory>
+
 struct sqlite3_stmt;
 class TDatabase;
+class TStoreCursor;
 
-// One prepared SQLite statement; finalised on destruction. Only one statement may be in
-// the text: a second one after a semicolon is refused.
+// One prepared statement of the database's store; finalised on destruction. Only one
+// statement may be in the text: a second one after a semicolon is refused. Parameters are
+// written :name or ? on every store.
 class TStatement {
 public:
     TStatement(TDatabase& db, const QString& sql);
@@ -19,7 +23,7 @@ public:
 
     int ParameterCount() const;
     // The parameter's name without its leading ':'; empty for a positional '?'.
-    QString ParameterName(int index) const;              // 1-based, as SQLite counts
+    QString ParameterName(int index) const;              // 1-based
     void Bind(int index, const TValue& value);           // 1-based
     void Bind(const QString& name, const TValue& value); // name without ':'
     void Reset();
@@ -48,13 +52,14 @@ public:
     // without building values first; the columns as FetchAll would type them.
     QByteArray EncodeRows(QList<TColumn>* columns);
 
-    sqlite3_stmt* Handle() const { return FStmt; }
+    // True when running the statement can change the database.
+    bool Writes() const;
+    TStoreCursor& Cursor() const { return *FCursor; }
+    // The SQLite statement; null on another store.
+    sqlite3_stmt* Handle() const;
 
 private:
-    [[noreturn]] void Fail() const;
-
-    TDatabase& FDb;
-    sqlite3_stmt* FStmt = nullptr;
+    std::unique_ptr<TStoreCursor> FCursor;
 };
 
 // The wire type and width a declared column type (TEXT(10), SMALLINT, BIT ...) stands for.

@@ -21,11 +21,11 @@ struct TMigrationStep {
 const QList<TMigrationStep>& Steps()
 {
     static const QList<TMigrationStep> steps = {
-        {1, [](TDatabase& db) { db.ExecScript(QString::fromUtf8(Ddl())); }},
+        {1, [](TDatabase& db) { db.ExecSchema(QString::fromUtf8(Ddl())); }},
         // The structures a report's filters were loaded with (coded message 5002).
         {2,
          [](TDatabase& db) {
-             db.ExecScript(u"CREATE TABLE IF NOT EXISTS rbItemStructure ("
+             db.ExecSchema(u"CREATE TABLE IF NOT EXISTS rbItemStructure ("
                            " ItemId INTEGER NOT NULL PRIMARY KEY,"
                            " MasterStructure MEMO TEXT,"
                            " FilterStructure MEMO TEXT,"
@@ -36,17 +36,17 @@ const QList<TMigrationStep>& Steps()
         {3,
          [](TDatabase& db) {
              for (const QString& table : {u"DispatchesToday"_s, u"DispatchesOld"_s})
-                 db.ExecScript(u"CREATE INDEX IF NOT EXISTS %1CustomerRef ON %1 (CustomerRef);"
+                 db.ExecSchema(u"CREATE INDEX IF NOT EXISTS %1CustomerRef ON %1 (CustomerRef);"
                                " CREATE INDEX IF NOT EXISTS %1OriginAddress ON %1 (OriginAddress);"
                                " CREATE INDEX IF NOT EXISTS %1DestinationAddress ON %1"
                                " (DestinationAddress);"_s.arg(table));
-             db.ExecScript(u"CREATE INDEX IF NOT EXISTS CustomerCustomerName ON Customer"
+             db.ExecSchema(u"CREATE INDEX IF NOT EXISTS CustomerCustomerName ON Customer"
                            " (CustomerName);"_s);
          }},
         // The quick search and the find by job number over the archive.
         {4,
          [](TDatabase& db) {
-             db.ExecScript(u"CREATE INDEX IF NOT EXISTS DispatchesOldJobRef ON DispatchesOld"
+             db.ExecSchema(u"CREATE INDEX IF NOT EXISTS DispatchesOldJobRef ON DispatchesOld"
                            " (JobRef);"_s);
          }},
     };
@@ -61,9 +61,7 @@ int CurrentVersion()
 
 int Version(TDatabase& db)
 {
-    TStatement version(db, u"PRAGMA user_version"_s);
-    version.Step();
-    return static_cast<int>(version.Int(0));
+    return db.SchemaVersion();
 }
 
 void Migrate(TDatabase& db, int targetVersion)
@@ -81,7 +79,7 @@ void Migrate(TDatabase& db, int targetVersion)
             continue;
         TTransaction transaction(db);
         step.Apply(db);
-        db.ExecScript(u"PRAGMA user_version = %1"_s.arg(step.Version));
+        db.SetSchemaVersion(step.Version);
         transaction.Commit();
     }
 }

@@ -31,20 +31,23 @@ bool HasNoUsers(TDatabase& db)
 void CreateAdministrator(TDatabase& db, const QString& password)
 {
     TTransaction transaction(db);
-    TStatement user(db, u"insert or replace into SysUserList (UserName, Password) values (?, ?)"_s);
+    TStatement user(db, u"insert into SysUserList (UserName, Password) values (?, ?)"
+                        " on conflict (UserName) do update set Password = excluded.Password"_s);
     user.Bind(1, TValue::Text(AdminName));
     user.Bind(2, TValue::Text(PasswordHash::Make(password)));
     user.Execute();
-    TStatement group(db, u"insert or ignore into SysGroupList (GroupName) values (?)"_s);
+    TStatement group(db,
+                     u"insert into SysGroupList (GroupName) values (?) on conflict do nothing"_s);
     group.Bind(1, TValue::Text(AdminName));
     group.Execute();
-    TStatement member(db,
-                      u"insert or ignore into sysusergroup (username, groupname) values (?, ?)"_s);
+    TStatement member(db, u"insert into sysusergroup (username, groupname) values (?, ?)"
+                          " on conflict do nothing"_s);
     member.Bind(1, TValue::Text(AdminName));
     member.Bind(2, TValue::Text(AdminName));
     member.Execute();
     TStatement right(
-        db, u"insert or replace into SysPermission (Name, ItemID, Permission) values (?, ?, ?)"_s);
+        db, u"insert into SysPermission (Name, ItemID, Permission) values (?, ?, ?)"
+            " on conflict (Name, ItemID) do update set Permission = excluded.Permission"_s);
     for (int item = 1; item <= PermissionObjectCount; ++item) {
         right.Reset();
         right.Bind(1, TValue::Text(AdminName));

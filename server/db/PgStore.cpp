@@ -1,0 +1,447 @@
+#include "server/db/PgStore.h"
+
+#include "server/db/DbError.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr Oid Int8Oid = 20;
+constexpr Oid Float8Oid = 701;
+constexpr Oid ByteaOid = 17;
+constexpr Oid BoolOid = 16;
+
+// SQLite's result code for a PostgreSQL error, so callers tell failures apart the same way
+// on either store.
+int ResultCode(const char* sqlState)
+{
+    const QByteArray state(sqlState ? sqlState : "");
+    if (state == "23505")
+        return SQLITE_CONSTRAINT_UNIQUE;
+    if (state == "23502")
+        return SQLITE_CONSTRAINT_NOTNULL;
+    if (state == "23503")
+        return SQLITE_CONSTRAINT_FOREIGNKEY;
+    if (state == "23514")
+        return SQLITE_CONSTRAINT_CHECK;
+    if (state.startsWith("23"))
+        return SQLITE_CONSTRAINT;
+    if (state == "57014")
+        return SQLITE_INTERRUPT;
+    if (state == "42501")
+        return SQLITE_AUTH;
+    if (state == "40001" || state == "40P01" || state == "55P03")
+        return SQLITE_BUSY;
+    if (state.startsWith("08"))
+        return SQLITE_IOERR;
+    return SQLITE_ERROR;
+}
+
+[[noreturn]] void Fail(PGresult* result, PGconn* conn)
+{
+    QString message;
+    int code = SQLITE_ERROR;
+    if (result) {
+        const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+        message = QString::fromUtf8(primary ? primary : PQresultErrorMessage(result));
+        code = ResultCode(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        PQclear(result);
+    }
+    if (message.isEmpty()) {
+        message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        code = SQLITE_IOERR;
+    }
+    throw TDbError(message, code);
+}
+
+void IgnoreNotice(void*, const char*) {}
+
+bool IsTransactionControl(const QString& sql)
+{
+    const QString first = sql.trimmed().section(QRegularExpression(u"\\W"_s), 0, 0).toUpper();
+    return first == u"BEGIN" || first == u"COMMIT" || first == u"END" || first == u"ROLLBACK" ||
+           first == u"SAVEPOINT" || first == u"RELEASE" || first == u"START";
+}
+} // namespace
+
+bool IsPostgresAddress(const QString& address)
+{
+    return address.startsWith(u"postgresql://"_s, Qt::CaseInsensitive) ||
+           address.startsWith(u"postgres://"_s, Qt::CaseInsensitive);
+}
+
+TPgConnection::TPgConnection(const QString& address)
+    : FName(address)
+{
+    const QUrl url(address);
+    if (!url.password().isEmpty())
+        throw TDbError(
+            u"Cannot open database %1: give the password in PGPASSWORD or a password "
+            "file (PGPASSFILE), not in the address"_s.arg(url.toString(QUrl::RemovePassword)));
+    const QByteArray dbname = address.toUtf8();
+    const char* keys[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
+    const char* values[] = {dbname.constData(), "UTF8", "kivo-server", nullptr};
+    FConn = PQconnectdbParams(keys, values, 1);
+    if (PQstatus(FConn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
+        PQfinish(FConn);
+        FConn = nullptr;
+        throw TDbError(u"Cannot open database %1: %2"_s.arg(address, message), SQLITE_CANTOPEN);
+    }
+    PQsetNoticeProcessor(FConn, &IgnoreNotice, nullptr);
+    LoadNames();
+}
+
+TPgConnection::~TPgConnection()
+{
+    PQfinish(FConn);
+}
+
+PGresult* TPgConnection::Run(const QByteArray& sql, const QList<QByteArray>& values,
+                             const QList<bool>& nulls, const QList<unsigned>& types)
+{
+    QList<const char*> pointers;
+    QList<int> lengths;
+    pointers.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        pointers.append(i < nulls.size() && nulls[i] ? nullptr : values[i].constData());
+        lengths.append(static_cast<int>(values[i].size()));
+    }
+    PGresult* result =
+        PQexecParams(FConn, sql.constData(), static_cast<int>(values.size()),
+                     types.isEmpty() ? nullptr : reinterpret_cast<const Oid*>(types.constData()),
+                     pointers.constData(), lengths.constData(), nullptr, 0);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
+        Fail(result, FConn);
+    return result;
+}
+
+std::unique_ptr<TStoreCursor> TPgConnection::Prepare(const QString& sql)
+{
+    return std::make_unique<TPgCursor>(*this, sql);
+}
+
+void TPgConnection::ExecScript(const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    PGresult* result = PQexec(FConn, text.constData());
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
+        Fail(result, FConn);
+    PQclear(result);
+}
+
+void TPgConnection::ExecSchema(const QString& sql)
+{
+    QStringList domains;
+    const QString statements = PgDialect::Schema(sql, &domains);
+    // citext is a trusted extension: the database's owner may create it.
+    ExecScript(u"CREATE EXTENSION IF NOT EXISTS citext;"
+               " CREATE TABLE IF NOT EXISTS kivo_names (name text NOT NULL PRIMARY KEY)"_s);
+    for (const QString& domain : domains) {
+        PGresult* found = Run("SELECT 1 FROM pg_type WHERE typname = $1"
+                              " AND typnamespace = current_schema()::regnamespace",
+                              {domain.toUtf8()});
+        const bool exists = PQntuples(found) > 0;
+        PQclear(found);
+        if (!exists)
+            ExecScript(u"CREATE DOMAIN \"%1\" AS %2"_s.arg(domain, PgDialect::DomainBase(domain)));
+    }
+    ExecScript(statements);
+    for (const QString& name : PgDialect::SchemaNames(sql)) {
+        PQclear(Run("INSERT INTO kivo_names (name) VALUES ($1) ON CONFLICT DO NOTHING",
+                    {name.toUtf8()}));
+        FNames.insert(name.toLower(), name);
+    }
+}
+
+void TPgConnection::LoadNames()
+{
+    PGresult* table = Run("SELECT to_regclass('kivo_names') IS NOT NULL", {});
+    const bool exists = PQgetvalue(table, 0, 0)[0] == 't';
+    PQclear(table);
+    if (!exists)
+        return;
+    PGresult* names = Run("SELECT name FROM kivo_names", {});
+    for (int row = 0; row < PQntuples(names); ++row) {
+        const QString name = QString::fromUtf8(PQgetvalue(names, row, 0));
+        FNames.insert(name.toLower(), name);
+    }
+    PQclear(names);
+}
+
+int TPgConnection::SchemaVersion()
+{
+    PGresult* table = Run("SELECT to_regclass('kivo_schema') IS NOT NULL", {});
+    const bool exists = PQgetvalue(table, 0, 0)[0] == 't';
+    PQclear(table);
+    if (!exists)
+        return 0;
+    PGresult* version = Run("SELECT max(version) FROM kivo_schema", {});
+    const int found = PQgetisnull(version, 0, 0) ? 0 : std::atoi(PQgetvalue(version, 0, 0));
+    PQclear(version);
+    return found;
+}
+
+void TPgConnection::SetSchemaVersion(int version)
+{
+    ExecScript(
+        u"CREATE TABLE IF NOT EXISTS kivo_schema (version integer NOT NULL);"
+        " DELETE FROM kivo_schema; INSERT INTO kivo_schema (version) VALUES (%1)"_s.arg(version));
+}
+
+bool TPgConnection::InTransaction() const
+{
+    return PQtransactionStatus(FConn) != PQTRANS_IDLE;
+}
+
+void TPgConnection::Begin()
+{
+    ExecScript(u"BEGIN"_s);
+}
+
+QString TPgConnection::DeclaredType(unsigned table, int column)
+{
+    auto found = FTableTypes.find(table);
+    if (found == FTableTypes.end() || column > found->size()) {
+        PGresult* types =
+            Run("SELECT t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid"
+                " WHERE a.attrelid = $1::oid AND a.attnum > 0 ORDER BY a.attnum",
+                {QByteArray::number(table)});
+        QStringList names;
+        for (int row = 0; row < PQntuples(types); ++row)
+            names.append(PgDialect::DeclaredTypeOf(QString::fromUtf8(PQgetvalue(types, row, 0))));
+        PQclear(types);
+        found = FTableTypes.insert(table, names);
+    }
+    return column >= 1 && column <= found->size() ? found->at(column - 1) : QString();
+}
+
+TPgCursor::TPgCursor(TPgConnection& connection, const QString& sql)
+    : FConnection(connection)
+    , FText(PgDialect::Rewrite(sql))
+    , FSql(FText.Sql.toUtf8())
+{
+    const qsizetype count = FText.ParameterNames.size();
+    FValues.resize(count);
+    FNulls.fill(true, count);
+    FTypes.fill(0, count);
+}
+
+TPgCursor::~TPgCursor()
+{
+    PQclear(FResult);
+}
+
+QString TPgCursor::ParameterName(int index) const
+{
+    return index >= 1 && index <= ParameterCount() ? FText.ParameterNames[index - 1] : QString();
+}
+
+int TPgCursor::ParameterIndex(const QString& name) const
+{
+    return static_cast<int>(FText.ParameterNames.indexOf(name)) + 1;
+}
+
+void TPgCursor::Bind(int index, const TValue& value)
+{
+    if (index < 1 || index > ParameterCount())
+        throw TDbError(u"column index out of range"_s, SQLITE_RANGE);
+    const qsizetype i = index - 1;
+    FRan = false;
+    FNulls[i] = value.IsNull();
+    FTypes[i] = 0;
+    if (value.IsNull())
+        return;
+    switch (value.Type()) {
+    case TFieldType::Small:
+    case TFieldType::Int:
+    case TFieldType::Bool: // AsInteger gives Jet's -1 for True
+        FValues[i] = QByteArray::number(value.AsInteger());
+        FTypes[i] = Int8Oid;
+        break;
+    case TFieldType::Float:
+    case TFieldType::DateTime:
+        FValues[i] = QByteArray::number(value.AsFloat(), 'g', 17);
+        FTypes[i] = Float8Oid;
+        break;
+    case TFieldType::Blob:
+        FValues[i] = "\\x" + value.AsBlob().toHex();
+        FTypes[i] = ByteaOid;
+        break;
+    default:
+        FValues[i] = value.AsString().toUtf8();
+        break;
+    }
+}
+
+void TPgCursor::Reset()
+{
+    PQclear(FResult);
+    FResult = nullptr;
+    FRan = false;
+    FNulls.fill(true);
+    FTypes.fill(0);
+}
+
+void TPgCursor::Run()
+{
+    PQclear(FResult);
+    FResult = nullptr;
+    // A failed statement leaves the transaction it ran in as it was, as on SQLite.
+    const bool guarded = FConnection.InTransaction() && !IsTransactionControl(FText.Sql);
+    if (guarded)
+        FConnection.ExecScript(u"SAVEPOINT kivo_statement"_s);
+    try {
+        FResult = FConnection.Run(FSql, FValues, FNulls, FTypes);
+    } catch (const TDbError&) {
+        if (guarded)
+            FConnection.ExecScript(
+                u"ROLLBACK TO SAVEPOINT kivo_statement; RELEASE SAVEPOINT kivo_statement"_s);
+        throw;
+    }
+    if (guarded)
+        FConnection.ExecScript(u"RELEASE SAVEPOINT kivo_statement"_s);
+    FRan = true;
+    FRow = -1;
+    FRows = PQntuples(FResult);
+    const QByteArray status(PQcmdStatus(FResult));
+    if (status.startsWith("INSERT") || status.startsWith("UPDATE") || status.startsWith("DELETE") ||
+        status.startsWith("MERGE")) {
+        FChanges = std::atoll(PQcmdTuples(FResult));
+        FConnection.SetChanges(FChanges);
+    } else {
+        FChanges = 0;
+    }
+    Describe();
+}
+
+void TPgCursor::Describe()
+{
+    FStorage.clear();
+    for (int i = 0; i < PQnfields(FResult); ++i) {
+        switch (PQftype(FResult, i)) {
+        case BoolOid:
+        case 20: // int8
+        case 21: // int2
+        case 23: // int4
+        case 26: // oid
+            FStorage.append(TCellStorage::Integer);
+            break;
+        case 700:  // float4
+        case 701:  // float8
+        case 1700: // numeric
+            FStorage.append(TCellStorage::Float);
+            break;
+        case ByteaOid:
+            FStorage.append(TCellStorage::Blob);
+            break;
+        default:
+            FStorage.append(TCellStorage::Text);
+            break;
+        }
+    }
+}
+
+bool TPgCursor::Step()
+{
+    if (!FRan)
+        Run();
+    if (FRow < FRows)
+        ++FRow;
+    return FRow < FRows;
+}
+
+bool TPgCursor::Writes() const
+{
+    static const QRegularExpression first(u"^\\s*(\\w+)"_s);
+    const QString word = first.match(FText.Sql).captured(1).toUpper();
+    return !(word == u"SELECT" || word == u"VALUES" || word == u"SHOW" || word == u"EXPLAIN" ||
+             word == u"TABLE");
+}
+
+int TPgCursor::ColumnCount() const
+{
+    if (!FRan)
+        const_cast<TPgCursor*>(this)->Run();
+    return PQnfields(FResult);
+}
+
+QString TPgCursor::ColumnName(int index) const
+{
+    if (!FRan)
+        const_cast<TPgCursor*>(this)->Run();
+    const QString name = QString::fromUtf8(PQfname(FResult, index));
+    if (name != name.toLower())
+        return name; // quoted
+    if (const auto written = FText.Identifiers.find(name); written != FText.Identifiers.end())
+        return *written;
+    const QString schemaName = FConnection.SchemaName(name);
+    return schemaName.isEmpty() ? name : schemaName;
+}
+
+QString TPgCursor::DeclaredType(int index) const
+{
+    if (!FRan)
+        const_cast<TPgCursor*>(this)->Run();
+    const Oid table = PQftable(FResult, index);
+    if (table == InvalidOid)
+        return {};
+    return FConnection.DeclaredType(table, PQftablecol(FResult, index));
+}
+
+TCellStorage TPgCursor::Storage(int index) const
+{
+    if (FRow < 0 || FRow >= FRows || PQgetisnull(FResult, FRow, index))
+        return TCellStorage::Null;
+    return FStorage[index];
+}
+
+qint64 TPgCursor::Int(int index) const
+{
+    if (Storage(index) == TCellStorage::Null)
+        return 0;
+    const char* text = PQgetvalue(FResult, FRow, index);
+    if (PQftype(FResult, index) == BoolOid)
+        return text[0] == 't' ? 1 : 0;
+    if (FStorage[index] == TCellStorage::Integer)
+        return std::strtoll(text, nullptr, 10);
+    return static_cast<qint64>(std::strtod(text, nullptr));
+}
+
+double TPgCursor::Float(int index) const
+{
+    if (Storage(index) == TCellStorage::Null)
+        return 0.0;
+    const char* text = PQgetvalue(FResult, FRow, index);
+    if (PQftype(FResult, index) == BoolOid)
+        return text[0] == 't' ? 1.0 : 0.0;
+    return std::strtod(text, nullptr);
+}
+
+QByteArrayView TPgCursor::Utf8(int index) const
+{
+    if (FRow < 0 || FRow >= FRows)
+        return {};
+    return {PQgetvalue(FResult, FRow, index), PQgetlength(FResult, FRow, index)};
+}
+
+QByteArray TPgCursor::Blob(int index) const
+{
+    if (Storage(index) == TCellStorage::Null)
+        return {};
+    if (FStorage[index] != TCellStorage::Blob)
+        return Utf8(index).toByteArray();
+    size_t length = 0;
+    unsigned char* bytes = PQunescapeBytea(
+        reinterpret_cast<const unsigned char*>(PQgetvalue(FResult, FRow, index)), &length);
+    QByteArray blob(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length));
+    PQfreemem(bytes);
+    return blob;
+}

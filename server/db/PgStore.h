@@ -1,0 +1,91 @@
+#pragma once
+
+#include "server/db/PgDialect.h"
+#include "server/db/Store.h"
+
+#include <QHash>
+#include <QStringList>
+
+struct pg_conn;
+struct pg_result;
+
+// A connection to a PostgreSQL database: "postgresql://USER@HOST:PORT/NAME", the password
+// from PGPASSWORD or a password file (PGPASSFILE), never from the address.
+class TPgConnection final : public TStoreConnection {
+public:
+    explicit TPgConnection(const QString& address);
+    ~TPgConnection() override;
+
+    pg_conn* Handle() const { return FConn; }
+
+    TStoreKind Kind() const override { return TStoreKind::Postgres; }
+    QString Name() const override { return FName; }
+    std::unique_ptr<TStoreCursor> Prepare(const QString& sql) override;
+    void ExecScript(const QString& sql) override;
+    void ExecSchema(const QString& sql) override;
+    int SchemaVersion() override;
+    void SetSchemaVersion(int version) override;
+    qint64 Changes() const override { return FChanges; }
+    bool InTransaction() const override;
+    void Begin() override;
+
+    // Runs a statement with text parameters; the result is the caller's. Throws TDbError.
+    pg_result* Run(const QByteArray& sql, const QList<QByteArray>& values,
+                   const QList<bool>& nulls = {}, const QList<unsigned>& types = {});
+    void SetChanges(qint64 changes) { FChanges = changes; }
+    // The declared type of a table's column (1-based), as PgDialect names it.
+    QString DeclaredType(unsigned table, int column);
+    // The name a result column had in the schema statements, when PostgreSQL gives it in
+    // lower case; empty when unknown.
+    QString SchemaName(const QString& lowerName) const { return FNames.value(lowerName); }
+
+private:
+    void LoadNames();
+
+    pg_conn* FConn = nullptr;
+    QString FName;
+    qint64 FChanges = 0;
+    QHash<unsigned, QStringList> FTableTypes;
+    QHash<QString, QString> FNames;
+};
+
+class TPgCursor final : public TStoreCursor {
+public:
+    TPgCursor(TPgConnection& connection, const QString& sql);
+    ~TPgCursor() override;
+
+    int ParameterCount() const override { return static_cast<int>(FText.ParameterNames.size()); }
+    QString ParameterName(int index) const override;
+    int ParameterIndex(const QString& name) const override;
+    void Bind(int index, const TValue& value) override;
+    void Reset() override;
+    bool Step() override;
+    qint64 Changes() const override { return FChanges; }
+    bool Writes() const override;
+    int ColumnCount() const override;
+    QString ColumnName(int index) const override;
+    QString DeclaredType(int index) const override;
+    TCellStorage Storage(int index) const override;
+    qint64 Int(int index) const override;
+    double Float(int index) const override;
+    QByteArrayView Utf8(int index) const override;
+    QByteArray Blob(int index) const override;
+
+private:
+    void Run();
+    void Describe();
+
+    TPgConnection& FConnection;
+    TPgStatementText FText;
+    QByteArray FSql;
+    QList<QByteArray> FValues;
+    QList<bool> FNulls;
+    QList<unsigned> FTypes;
+    pg_result* FResult = nullptr;
+    bool FRan = false;
+    int FRow = -1;
+    int FRows = 0;
+    qint64 FChanges = 0;
+    // Described before the first run from a prepared description, then from the result.
+    QList<TCellStorage> FStorage;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "protocol/Value.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <memory>
+
+// Where the server keeps its data: an SQLite file, or a PostgreSQL database several servers
+// may share.
+enum class TStoreKind { Sqlite, Postgres };
+
+// How a cell is held, whatever the column's declared type says.
+enum class TCellStorage { Null, Integer, Float, Text, Blob };
+
+// One prepared statement of a store. Parameters are counted from 1, columns from 0.
+class TStoreCursor {
+public:
+    virtual ~TStoreCursor() = default;
+
+    virtual int ParameterCount() const = 0;
+    // Without its leading ':'; empty for a positional '?'.
+    virtual QString ParameterName(int index) const = 0;
+    // 0 when the statement has no such parameter.
+    virtual int ParameterIndex(const QString& name) const = 0;
+    virtual void Bind(int index, const TValue& value) = 0;
+    // Ends the run and forgets the bindings.
+    virtual void Reset() = 0;
+
+    // Advances to the next row; false when done. Throws TDbError on failure.
+    virtual bool Step() = 0;
+    // The rows the last run inserted, changed or deleted.
+    virtual qint64 Changes() const = 0;
+    // True when running the statement can change the database.
+    virtual bool Writes() const = 0;
+
+    virtual int ColumnCount() const = 0;
+    virtual QString ColumnName(int index) const = 0;
+    // The type the column was declared with in its table (TEXT(10), BIT ...); empty for a
+    // computed column.
+    virtual QString DeclaredType(int index) const = 0;
+    virtual TCellStorage Storage(int index) const = 0;
+    virtual qint64 Int(int index) const = 0;
+    virtual double Float(int index) const = 0;
+    // Valid until the next step.
+    virtual QByteArrayView Utf8(int index) const = 0;
+    virtual QByteArray Blob(int index) const = 0;
+};
+
+// One connection to a store. Not shared between threads.
+class TStoreConnection {
+public:
+    virtual ~TStoreConnection() = default;
+
+    virtual TStoreKind Kind() const = 0;
+    // The file name, or the database address without a password.
+    virtual QString Name() const = 0;
+    virtual std::unique_ptr<TStoreCursor> Prepare(const QString& sql) = 0;
+    // Statements that take no parameters and return no rows.
+    virtual void ExecScript(const QString& sql) = 0;
+    // Schema statements as written for SQLite (TEXT(10) COLLATE NOCASE, BIT, DATETIME ...),
+    // in the store's own terms.
+    virtual void ExecSchema(const QString& sql) = 0;
+    virtual int SchemaVersion() = 0;
+    virtual void SetSchemaVersion(int version) = 0;
+    virtual qint64 Changes() const = 0;
+    virtual bool InTransaction() const = 0;
+    // Begins a transaction that writes.
+    virtual void Begin() = 0;
+};
+
+// Opens the store an address names: "postgresql://USER@HOST:PORT/NAME" or a file name.
+// Throws TDbError when it cannot be opened.
+std::unique_ptr<TStoreConnection> OpenStore(const QString& address);
+bool IsPostgresAddress(const QString& address);
