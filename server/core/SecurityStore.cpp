@@ -84,7 +84,8 @@ void TSecurityStore::InsertGroup(const QString& group)
 
 void TSecurityStore::InsertMember(const QString& user, const QString& group)
 {
-    Run(u"insert or ignore into sysusergroup (username, groupname) values (?, ?)"_s, {user, group});
+    Run(u"insert into sysusergroup (username, groupname) values (?, ?) on conflict do nothing"_s,
+        {user, group});
 }
 
 void TSecurityStore::DeleteMember(const QString& user, const QString& group)
@@ -154,7 +155,8 @@ TSecurityStore::TRights TSecurityStore::EffectiveRights(const QString& user)
 void TSecurityStore::SaveRight(const QString& name, int itemId, int rights)
 {
     TStatement statement(
-        FDb, u"insert or replace into SysPermission (Name, ItemID, Permission) values (?, ?, ?)"_s);
+        FDb, u"insert into SysPermission (Name, ItemID, Permission) values (?, ?, ?)"
+             " on conflict (Name, ItemID) do update set Permission = excluded.Permission"_s);
     statement.Bind(1, TValue::Text(name));
     statement.Bind(2, TValue::Int(itemId));
     statement.Bind(3, TValue::Int(rights));

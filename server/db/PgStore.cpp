@@ -142,7 +142,9 @@ void TPgConnection::ExecSchema(const QString& sql)
     QStringList domains;
     const QString statements = PgDialect::Schema(sql, &domains);
     // citext is a trusted extension: the database's owner may create it.
+    // The statements' "collate nocase" has nothing left to do on citext but must be known.
     ExecScript(u"CREATE EXTENSION IF NOT EXISTS citext;"
+               " CREATE COLLATION IF NOT EXISTS nocase FROM \"C\";"
                " CREATE TABLE IF NOT EXISTS kivo_names (name text NOT NULL PRIMARY KEY)"_s);
     for (const QString& domain : domains) {
         PGresult* found = Run("SELECT 1 FROM pg_type WHERE typname = $1"
@@ -174,6 +176,18 @@ void TPgConnection::LoadNames()
         FNames.insert(name.toLower(), name);
     }
     PQclear(names);
+}
+
+QStringList TPgConnection::ColumnsOf(const QString& table)
+{
+    PGresult* names = Run("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1)"
+                          " AND attnum > 0 AND NOT attisdropped ORDER BY attnum",
+                          {table.toUtf8()});
+    QStringList columns;
+    for (int row = 0; row < PQntuples(names); ++row)
+        columns.append(QString::fromUtf8(PQgetvalue(names, row, 0)));
+    PQclear(names);
+    return columns;
 }
 
 int TPgConnection::SchemaVersion()
@@ -211,7 +225,7 @@ QString TPgConnection::DeclaredType(unsigned table, int column)
     auto found = FTableTypes.find(table);
     if (found == FTableTypes.end() || column > found->size()) {
         PGresult* types =
-            Run("SELECT t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid"
+            Run("SELECT t.typname FROM pg_attribute a LEFT JOIN pg_type t ON t.oid = a.atttypid"
                 " WHERE a.attrelid = $1::oid AND a.attnum > 0 ORDER BY a.attnum",
                 {QByteArray::number(table)});
         QStringList names;

@@ -64,6 +64,16 @@ void TSqliteConnection::ExecScript(const QString& sql)
     }
 }
 
+QStringList TSqliteConnection::ColumnsOf(const QString& table)
+{
+    TSqliteCursor info(FDb, u"select name from pragma_table_info(?) order by cid"_s);
+    info.Bind(1, TValue::Text(table));
+    QStringList columns;
+    while (info.Step())
+        columns.append(QString::fromUtf8(info.Utf8(0)));
+    return columns;
+}
+
 int TSqliteConnection::SchemaVersion()
 {
     TSqliteCursor version(FDb, u"PRAGMA user_version"_s);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // Where the server keeps its data: an SQLite file, or a PostgreSQL database several servers
@@ -62,6 +63,8 @@ public:
     // Schema statements as written for SQLite (TEXT(10) COLLATE NOCASE, BIT, DATETIME ...),
     // in the store's own terms.
     virtual void ExecSchema(const QString& sql) = 0;
+    // A table's columns in their order, named as the store keeps them.
+    virtual QStringList ColumnsOf(const QString& table) = 0;
     virtual int SchemaVersion() = 0;
     virtual void SetSchemaVersion(int version) = 0;
     virtual qint64 Changes() const = 0;

@@ -15,22 +15,12 @@ const QString ArchiveCondition =
     " and TimeOut is not null and TimeDelivered is not null)"
     " or (Cancelled <> 0 and DateIn < :today)"_s;
 
-QStringList ColumnsOf(TDatabase& db, const QString& table)
-{
-    TStatement info(db, u"select name from pragma_table_info(?) order by cid"_s);
-    info.Bind(1, TValue::Text(table));
-    QStringList columns;
-    while (info.Step())
-        columns.append(info.Text(0));
-    return columns;
-}
-
 // The columns both tables have, in the order of the live table, each in double quotes.
 QString SharedColumnList(TDatabase& db)
 {
-    const QStringList archived = ColumnsOf(db, u"DispatchesOld"_s);
+    const QStringList archived = db.Store().ColumnsOf(u"DispatchesOld"_s);
     QStringList shared;
-    for (const QString& column : ColumnsOf(db, u"DispatchesToday"_s))
+    for (const QString& column : db.Store().ColumnsOf(u"DispatchesToday"_s))
         if (archived.contains(column, Qt::CaseInsensitive))
             shared.append(u'"' + column + u'"');
     return shared.join(u", "_s);

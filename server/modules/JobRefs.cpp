@@ -39,7 +39,8 @@ int LastHandedOut(TDatabase& db)
 
 void StoreLast(TDatabase& db, int jobRef)
 {
-    TStatement store(db, u"insert or replace into SysSetting (Name, Value) values (?, ?)"_s);
+    TStatement store(db, u"insert into SysSetting (Name, Value) values (?, ?)"
+                         " on conflict (Name) do update set Value = excluded.Value"_s);
     store.Bind(1, TValue::Text(LastJobRefName));
     store.Bind(2, TValue::Text(QString::number(jobRef)));
     store.Execute();

@@ -55,8 +55,10 @@ void StoreFilterStructure(TCallContext& context, const TCodedRequest&)
 {
     const TValue& structure = context.At(0);
     TTransaction transaction(context.Db());
-    TStatement store(context.Db(), u"insert or replace into rbFilterStructure (Id, Structure,"
-                                   " Modified) values (?, ?, ?)"_s);
+    TStatement store(context.Db(),
+                     u"insert into rbFilterStructure (Id, Structure, Modified)"
+                     " values (?, ?, ?) on conflict (Id) do update set"
+                     " Structure = excluded.Structure, Modified = excluded.Modified"_s);
     store.Bind(1, TValue::Int(FilterStructureRow));
     store.Bind(2,
                TValue::Blob(structure.Type() == TFieldType::Blob ? structure.AsBlob()
@@ -82,9 +84,12 @@ void StoreItemStructures(TCallContext& context, const TCodedRequest&)
     const int itemId = ItemIdOf(context);
     LoadItem(context.Db(), itemId);
     TTransaction transaction(context.Db());
-    TStatement store(context.Db(),
-                     u"insert or replace into rbItemStructure (ItemId, MasterStructure,"
-                     " FilterStructure, Modified) values (?, ?, ?, ?)"_s);
+    TStatement store(
+        context.Db(),
+        u"insert into rbItemStructure (ItemId, MasterStructure, FilterStructure, Modified)"
+        " values (?, ?, ?, ?) on conflict (ItemId) do update set MasterStructure ="
+        " excluded.MasterStructure, FilterStructure = excluded.FilterStructure,"
+        " Modified = excluded.Modified"_s);
     store.Bind(1, TValue::Int(itemId));
     store.Bind(2, TValue::Memo(context.At(1).AsString()));
     store.Bind(3, TValue::Memo(context.At(2).AsString()));
