@@ -175,30 +175,45 @@ QString DomainBase(const QString& domain)
     return u"citext"_s;
 }
 
-QStringList SchemaNames(const QString& sql)
+QList<TSchemaName> SchemaNames(const QString& sql)
 {
     static const QRegularExpression comment(uR"(--[^\n]*)"_s);
-    static const QRegularExpression word(uR"(\b[A-Za-z_][A-Za-z0-9_]*\b)"_s);
-    // Written in capitals in the schema statements; names are not.
-    static const QSet<QString> keywords = {
-        u"CREATE"_s,  u"TABLE"_s,  u"INDEX"_s,   u"UNIQUE"_s,   u"IF"_s,      u"NOT"_s,
-        u"EXISTS"_s,  u"ON"_s,     u"NULL"_s,    u"PRIMARY"_s,  u"KEY"_s,     u"DEFAULT"_s,
-        u"COLLATE"_s, u"NOCASE"_s, u"TEXT"_s,    u"MEMO"_s,     u"BIT"_s,     u"DATETIME"_s,
-        u"DOUBLE"_s,  u"REAL"_s,   u"INTEGER"_s, u"SMALLINT"_s, u"BLOB"_s,    u"REFERENCES"_s,
-        u"ALTER"_s,   u"ADD"_s,    u"COLUMN"_s,  u"DROP"_s,     u"VIEW"_s,    u"AS"_s,
-        u"SELECT"_s,  u"FROM"_s,   u"WHERE"_s,   u"AND"_s,      u"OR"_s,      u"INSERT"_s,
-        u"INTO"_s,    u"VALUES"_s, u"UPDATE"_s,  u"SET"_s,      u"DELETE"_s,  u"ASC"_s,
-        u"DESC"_s,    u"CHECK"_s,  u"FOREIGN"_s, u"CASCADE"_s,  u"TRIGGER"_s, u"BEGIN"_s,
-        u"END"_s,     u"FOR"_s,    u"EACH"_s,    u"ROW"_s,      u"NEW"_s,     u"OLD"_s,
-    };
+    static const QRegularExpression create(
+        uR"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(\w+)\s*\()"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression added(
+        uR"(\bALTER\s+TABLE\s+(\w+)\s+ADD\s+(?:COLUMN\s+)?(\w+))"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression firstWord(uR"(^\s*(\w+))"_s);
+    static const QStringList constraints = {u"PRIMARY"_s, u"UNIQUE"_s, u"FOREIGN"_s, u"CHECK"_s,
+                                            u"CONSTRAINT"_s};
     QString text = sql;
     text.remove(comment);
-    QStringList names;
-    auto match = word.globalMatch(text);
-    while (match.hasNext()) {
-        const QString name = match.next().captured();
-        if (!keywords.contains(name) && !names.contains(name))
-            names.append(name);
+    QList<TSchemaName> names;
+    auto tables = create.globalMatch(text);
+    while (tables.hasNext()) {
+        const auto table = tables.next();
+        // The column definitions: the parenthesis' items at its own depth.
+        int depth = 1;
+        qsizetype from = table.capturedEnd();
+        for (qsizetype i = from; i < text.size() && depth > 0; ++i) {
+            const QChar c = text[i];
+            if (c == u'(')
+                ++depth;
+            if (c == u')')
+                --depth;
+            if ((c == u',' && depth == 1) || depth == 0) {
+                const QString word = firstWord.match(text.mid(from, i - from)).captured(1);
+                if (!word.isEmpty() && !constraints.contains(word.toUpper()))
+                    names.append({table.captured(1), word});
+                from = i + 1;
+            }
+        }
+    }
+    auto alters = added.globalMatch(text);
+    while (alters.hasNext()) {
+        const auto alter = alters.next();
+        names.append({alter.captured(1), alter.captured(2)});
     }
     return names;
 }

@@ -25,8 +25,12 @@ TPgStatementText Rewrite(const QString& sql);
 QString Schema(const QString& sql, QStringList* domains);
 // The base type of one of those domains.
 QString DomainBase(const QString& domain);
-// The names the schema statements give tables and columns, as written.
-QStringList SchemaNames(const QString& sql);
+// A column the schema statements create, named as written.
+struct TSchemaName {
+    QString Table;
+    QString Column;
+};
+QList<TSchemaName> SchemaNames(const QString& sql);
 // The declared type a column of a built-in PostgreSQL type stands for.
 QString DeclaredTypeOf(const QString& pgTypeName);
 

@@ -145,7 +145,8 @@ void TPgConnection::ExecSchema(const QString& sql)
     // The statements' "collate nocase" has nothing left to do on citext but must be known.
     ExecScript(u"CREATE EXTENSION IF NOT EXISTS citext;"
                " CREATE COLLATION IF NOT EXISTS nocase FROM \"C\";"
-               " CREATE TABLE IF NOT EXISTS kivo_names (name text NOT NULL PRIMARY KEY)"_s);
+               " CREATE TABLE IF NOT EXISTS kivo_names (tbl text NOT NULL, name text NOT NULL,"
+               " PRIMARY KEY (tbl, name))"_s);
     for (const QString& domain : domains) {
         PGresult* found = Run("SELECT 1 FROM pg_type WHERE typname = $1"
                               " AND typnamespace = current_schema()::regnamespace",
@@ -156,10 +157,10 @@ void TPgConnection::ExecSchema(const QString& sql)
             ExecScript(u"CREATE DOMAIN \"%1\" AS %2"_s.arg(domain, PgDialect::DomainBase(domain)));
     }
     ExecScript(statements);
-    for (const QString& name : PgDialect::SchemaNames(sql)) {
-        PQclear(Run("INSERT INTO kivo_names (name) VALUES ($1) ON CONFLICT DO NOTHING",
-                    {name.toUtf8()}));
-        FNames.insert(name.toLower(), name);
+    for (const PgDialect::TSchemaName& name : PgDialect::SchemaNames(sql)) {
+        PQclear(Run("INSERT INTO kivo_names (tbl, name) VALUES ($1, $2) ON CONFLICT DO NOTHING",
+                    {name.Table.toLower().toUtf8(), name.Column.toUtf8()}));
+        AddName(name.Table.toLower(), name.Column);
     }
 }
 
@@ -170,23 +171,49 @@ void TPgConnection::LoadNames()
     PQclear(table);
     if (!exists)
         return;
-    PGresult* names = Run("SELECT name FROM kivo_names", {});
-    for (int row = 0; row < PQntuples(names); ++row) {
-        const QString name = QString::fromUtf8(PQgetvalue(names, row, 0));
-        FNames.insert(name.toLower(), name);
-    }
+    PGresult* names = Run("SELECT tbl, name FROM kivo_names", {});
+    for (int row = 0; row < PQntuples(names); ++row)
+        AddName(QString::fromUtf8(PQgetvalue(names, row, 0)),
+                QString::fromUtf8(PQgetvalue(names, row, 1)));
     PQclear(names);
 }
 
-QStringList TPgConnection::ColumnsOf(const QString& table)
+void TPgConnection::AddName(const QString& table, const QString& column)
 {
-    PGresult* names = Run("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1)"
-                          " AND attnum > 0 AND NOT attisdropped ORDER BY attnum",
-                          {table.toUtf8()});
-    QStringList columns;
-    for (int row = 0; row < PQntuples(names); ++row)
-        columns.append(QString::fromUtf8(PQgetvalue(names, row, 0)));
-    PQclear(names);
+    const QString lower = column.toLower();
+    FNames[table].insert(lower, column);
+    if (!FNames[QString()].contains(lower))
+        FNames[QString()].insert(lower, column);
+}
+
+QString TPgConnection::SchemaName(unsigned table, const QString& lowerName)
+{
+    const QString tableName = table == 0 ? QString() : Table(table, 0).Name;
+    const auto names = FNames.constFind(tableName);
+    if (names != FNames.constEnd())
+        if (const auto found = names->constFind(lowerName); found != names->constEnd())
+            return *found;
+    return FNames.value(QString()).value(lowerName);
+}
+
+QList<TStoreColumn> TPgConnection::Columns(const QString& table)
+{
+    PGresult* found =
+        Run("SELECT a.attname, t.typname, EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid ="
+            " a.attrelid AND i.indisprimary AND a.attnum = ANY (i.indkey))"
+            " FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid"
+            " WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"
+            " ORDER BY a.attnum",
+            {table.toUtf8()});
+    QList<TStoreColumn> columns;
+    for (int row = 0; row < PQntuples(found); ++row) {
+        const QString stored = QString::fromUtf8(PQgetvalue(found, row, 0));
+        const QString name = FNames.value(table.toLower()).value(stored.toLower());
+        columns.append({name.isEmpty() ? stored : name, stored,
+                        PgDialect::DeclaredTypeOf(QString::fromUtf8(PQgetvalue(found, row, 1))),
+                        PQgetvalue(found, row, 2)[0] == 't'});
+    }
+    PQclear(found);
     return columns;
 }
 
@@ -220,21 +247,32 @@ void TPgConnection::Begin()
     ExecScript(u"BEGIN"_s);
 }
 
+const TPgConnection::TTable& TPgConnection::Table(unsigned oid, int column)
+{
+    auto found = FTables.find(oid);
+    if (found == FTables.end() || column > found->Types.size()) {
+        // Dropped columns keep their numbers, so they are listed too.
+        PGresult* types =
+            Run("SELECT c.relname, t.typname FROM pg_class c JOIN pg_attribute a ON a.attrelid ="
+                " c.oid LEFT JOIN pg_type t ON t.oid = a.atttypid WHERE c.oid = $1::oid"
+                " AND a.attnum > 0 ORDER BY a.attnum",
+                {QByteArray::number(oid)});
+        TTable table;
+        for (int row = 0; row < PQntuples(types); ++row) {
+            table.Name = QString::fromUtf8(PQgetvalue(types, row, 0));
+            table.Types.append(
+                PgDialect::DeclaredTypeOf(QString::fromUtf8(PQgetvalue(types, row, 1))));
+        }
+        PQclear(types);
+        found = FTables.insert(oid, table);
+    }
+    return *found;
+}
+
 QString TPgConnection::DeclaredType(unsigned table, int column)
 {
-    auto found = FTableTypes.find(table);
-    if (found == FTableTypes.end() || column > found->size()) {
-        PGresult* types =
-            Run("SELECT t.typname FROM pg_attribute a LEFT JOIN pg_type t ON t.oid = a.atttypid"
-                " WHERE a.attrelid = $1::oid AND a.attnum > 0 ORDER BY a.attnum",
-                {QByteArray::number(table)});
-        QStringList names;
-        for (int row = 0; row < PQntuples(types); ++row)
-            names.append(PgDialect::DeclaredTypeOf(QString::fromUtf8(PQgetvalue(types, row, 0))));
-        PQclear(types);
-        found = FTableTypes.insert(table, names);
-    }
-    return column >= 1 && column <= found->size() ? found->at(column - 1) : QString();
+    const TTable& found = Table(table, column);
+    return column >= 1 && column <= found.Types.size() ? found.Types.at(column - 1) : QString();
 }
 
 TPgCursor::TPgCursor(TPgConnection& connection, const QString& sql)
@@ -396,7 +434,7 @@ QString TPgCursor::ColumnName(int index) const
         return name; // quoted
     if (const auto written = FText.Identifiers.find(name); written != FText.Identifiers.end())
         return *written;
-    const QString schemaName = FConnection.SchemaName(name);
+    const QString schemaName = FConnection.SchemaName(PQftable(FResult, index), name);
     return schemaName.isEmpty() ? name : schemaName;
 }
 

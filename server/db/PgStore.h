@@ -23,7 +23,7 @@ public:
     std::unique_ptr<TStoreCursor> Prepare(const QString& sql) override;
     void ExecScript(const QString& sql) override;
     void ExecSchema(const QString& sql) override;
-    QStringList ColumnsOf(const QString& table) override;
+    QList<TStoreColumn> Columns(const QString& table) override;
     int SchemaVersion() override;
     void SetSchemaVersion(int version) override;
     qint64 Changes() const override { return FChanges; }
@@ -36,18 +36,25 @@ public:
     void SetChanges(qint64 changes) { FChanges = changes; }
     // The declared type of a table's column (1-based), as PgDialect names it.
     QString DeclaredType(unsigned table, int column);
-    // The name a result column had in the schema statements, when PostgreSQL gives it in
-    // lower case; empty when unknown.
-    QString SchemaName(const QString& lowerName) const { return FNames.value(lowerName); }
+    // The name the schema statements gave a column PostgreSQL names in lower case: of the
+    // table (0: of any table); empty when unknown.
+    QString SchemaName(unsigned table, const QString& lowerName);
 
 private:
+    struct TTable {
+        QString Name; // lower case
+        QStringList Types;
+    };
+    const TTable& Table(unsigned oid, int column);
     void LoadNames();
+    void AddName(const QString& table, const QString& column);
 
     pg_conn* FConn = nullptr;
     QString FName;
     qint64 FChanges = 0;
-    QHash<unsigned, QStringList> FTableTypes;
-    QHash<QString, QString> FNames;
+    QHash<unsigned, TTable> FTables;
+    // By the table's lower-case name, then the column's; "" holds every table's.
+    QHash<QString, QHash<QString, QString>> FNames;
 };
 
 class TPgCursor final : public TStoreCursor {

@@ -64,13 +64,15 @@ void TSqliteConnection::ExecScript(const QString& sql)
     }
 }
 
-QStringList TSqliteConnection::ColumnsOf(const QString& table)
+QList<TStoreColumn> TSqliteConnection::Columns(const QString& table)
 {
-    TSqliteCursor info(FDb, u"select name from pragma_table_info(?) order by cid"_s);
+    TSqliteCursor info(FDb, u"select name, type, pk from pragma_table_info(?) order by cid"_s);
     info.Bind(1, TValue::Text(table));
-    QStringList columns;
-    while (info.Step())
-        columns.append(QString::fromUtf8(info.Utf8(0)));
+    QList<TStoreColumn> columns;
+    while (info.Step()) {
+        const QString name = QString::fromUtf8(info.Utf8(0));
+        columns.append({name, name, QString::fromUtf8(info.Utf8(1)), info.Int(2) > 0});
+    }
     return columns;
 }
 

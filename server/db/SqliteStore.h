@@ -17,7 +17,7 @@ public:
     std::unique_ptr<TStoreCursor> Prepare(const QString& sql) override;
     void ExecScript(const QString& sql) override;
     void ExecSchema(const QString& sql) override { ExecScript(sql); }
-    QStringList ColumnsOf(const QString& table) override;
+    QList<TStoreColumn> Columns(const QString& table) override;
     int SchemaVersion() override;
     void SetSchemaVersion(int version) override;
     qint64 Changes() const override;

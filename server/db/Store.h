@@ -15,6 +15,14 @@ enum class TStoreKind { Sqlite, Postgres };
 // How a cell is held, whatever the column's declared type says.
 enum class TCellStorage { Null, Integer, Float, Text, Blob };
 
+// A column of a table.
+struct TStoreColumn {
+    QString Name;         // as the schema declares it
+    QString Stored;       // as the store keeps it (PostgreSQL: in lower case)
+    QString DeclaredType; // TEXT(10), BIT, ...
+    bool Key = false;     // part of the primary key
+};
+
 // One prepared statement of a store. Parameters are counted from 1, columns from 0.
 class TStoreCursor {
 public:
@@ -63,8 +71,8 @@ public:
     // Schema statements as written for SQLite (TEXT(10) COLLATE NOCASE, BIT, DATETIME ...),
     // in the store's own terms.
     virtual void ExecSchema(const QString& sql) = 0;
-    // A table's columns in their order, named as the store keeps them.
-    virtual QStringList ColumnsOf(const QString& table) = 0;
+    // A table's columns in their order.
+    virtual QList<TStoreColumn> Columns(const QString& table) = 0;
     virtual int SchemaVersion() = 0;
     virtual void SetSchemaVersion(int version) = 0;
     virtual qint64 Changes() const = 0;

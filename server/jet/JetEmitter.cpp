@@ -45,9 +45,9 @@ void TJetEmitter::Append(QString& out, const QString& piece)
     out += piece;
 }
 
-QString TJetEmitter::Emit(const TJetNodes& nodes)
+QString TJetEmitter::Emit(const TJetNodes& nodes, TJetDialect dialect)
 {
-    return Sequence(nodes);
+    return TJetEmitter(dialect).Sequence(nodes);
 }
 
 bool TJetEmitter::IsDelimiter(const TJetNode& node)
@@ -104,8 +104,11 @@ QString TJetEmitter::Run(const TJetNodes& run)
     if (operands.size() == 1)
         return Operand(run);
     QStringList texts;
-    for (const TJetNodes& operand : operands)
-        texts.append(Operand(Trimmed(operand)));
+    for (const TJetNodes& operand : operands) {
+        // PostgreSQL's functions are typed: each operand becomes text as Jet writes it first.
+        const QString text = Operand(Trimmed(operand));
+        texts.append(FDialect == TJetDialect::Postgres ? u"jet_text("_s + text + u')' : text);
+    }
     return Spacing(run, true) + u"jet_cat("_s + texts.join(u", "_s) + u')' + Spacing(run, false);
 }
 
@@ -149,5 +152,7 @@ QString TJetEmitter::Node(const TJetNode& node)
 {
     if (!node.IsGroup)
         return node.Output;
+    if (node.Bare)
+        return Sequence(node.Children);
     return u'(' + Sequence(node.Children) + u')';
 }

@@ -10,5 +10,6 @@ struct TJetNode {
     QString Output;           // the SQLite text of a leaf
     bool IsFunction = false;  // a name called as a function: Left(...) is no LEFT JOIN
     bool IsKeyword = false;   // a word that ends an expression: SELECT, FROM, AND, LIKE, ...
+    bool Bare = false;        // a group written without its parentheses
 };
 using TJetNodes = QList<TJetNode>;

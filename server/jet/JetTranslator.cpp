@@ -5,6 +5,8 @@
 #include "server/jet/JetSyntax.h"
 #include "server/jet/JetTables.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -52,7 +54,7 @@ bool IsKeywordText(const QString& lower)
 
 // The numbering keys are text; their largest value is the largest all-digit id read as a
 // number ("10" after "9"), other ids are left out.
-std::optional<QString> NumberedMax(const TJetNodes& arguments)
+std::optional<QString> NumberedMax(const TJetNodes& arguments, TJetDialect dialect)
 {
     TJetNodes column;
     for (const TJetNode& node : arguments)
@@ -69,13 +71,20 @@ std::optional<QString> NumberedMax(const TJetNodes& arguments)
     QString text;
     for (const TJetNode& node : column)
         text += node.Output;
+    if (dialect == TJetDialect::Postgres)
+        return u"CASE WHEN %1 ~ '^[0-9]+$' THEN CAST(%1 AS bigint) END"_s.arg(text);
     return u"CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' THEN CAST(%1 AS INTEGER) END"_s.arg(
         text);
 }
 
 class TPreparer {
 public:
+    explicit TPreparer(TJetDialect dialect)
+        : FDialect(dialect)
+    {}
+
     QStringList Params;
+    QHash<QString, QString> Names;
 
     void Sequence(TJetNodes& nodes)
     {
@@ -100,8 +109,14 @@ private:
             Name(nodes, i);
             break;
         case TJetTokenKind::Bracketed:
-            // Kept in brackets: SQLite reads an unknown "name" as a string.
-            node.Output = u'[' + text + u']';
+            if (FDialect == TJetDialect::Postgres) {
+                // Quoted in the lower case PostgreSQL keeps unquoted names in.
+                node.Output = u'"' + QString(text).toLower().replace(u'"', u"\"\""_s) + u'"';
+                Names.insert(text.toLower(), text);
+            } else {
+                // Kept in brackets: SQLite reads an unknown "name" as a string.
+                node.Output = u'[' + text + u']';
+            }
             break;
         case TJetTokenKind::String:
             node.Output = u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
@@ -143,7 +158,7 @@ private:
             node.Output = u"DISTINCT"_s;
     }
 
-    static void Call(TJetNode& function, TJetNode& arguments)
+    void Call(TJetNode& function, TJetNode& arguments) const
     {
         const QString lower = function.Token.Text.toLower();
         const QString renamed = JetFunctionSqlName(lower);
@@ -151,13 +166,15 @@ private:
             function.Output = renamed;
         if (lower != u"max")
             return;
-        if (const auto replacement = NumberedMax(arguments.Children)) {
+        if (const auto replacement = NumberedMax(arguments.Children, FDialect)) {
             TJetNode raw;
             raw.Token = {TJetTokenKind::Raw, *replacement};
             raw.Output = *replacement;
             arguments.Children = {raw};
         }
     }
+
+    TJetDialect FDialect;
 };
 
 // SQLite matches the ORDER BY of a compound select against the result columns; Jet names
@@ -186,6 +203,112 @@ void StripCompoundOrderQualifiers(TJetNodes& nodes)
     }
 }
 
+bool IsKeyword(const TJetNode& node, const QString& lower)
+{
+    return node.IsKeyword && node.Token.Text.compare(lower, Qt::CaseInsensitive) == 0;
+}
+
+// The lower-case names of the first select's result columns: an alias, else the column's
+// own name; empty for an expression.
+QStringList ResultNames(const TJetNodes& nodes)
+{
+    QStringList names;
+    qsizetype i = 0;
+    while (i < nodes.size() && !IsKeyword(nodes[i], u"select"_s))
+        ++i;
+    QString name;
+    bool alias = false;
+    for (++i; i < nodes.size() && !IsKeyword(nodes[i], u"from"_s); ++i) {
+        const TJetNode& node = nodes[i];
+        if (IsSpace(node))
+            continue;
+        if (IsLeaf(node, TJetTokenKind::Operator, u","_s)) {
+            names.append(name);
+            name.clear();
+            alias = false;
+        } else if (IsKeyword(node, u"as"_s)) {
+            alias = true;
+        } else if (IsName(node) && !node.IsKeyword) {
+            name = node.Token.Text.toLower();
+        } else if (!alias && !IsLeaf(node, TJetTokenKind::Operator, u"."_s)) {
+            name.clear();
+        }
+    }
+    names.append(name);
+    return names;
+}
+
+// What PostgreSQL writes otherwise: a table alone in parentheses after FROM or JOIN, which
+// Jet allows, loses them; Nulls sort first in ascending order and last in descending, as
+// in Jet (PostgreSQL sorts them as the largest values); a compound select is ordered by
+// the first result column of a name, which PostgreSQL calls ambiguous when two have it.
+void PostgresForms(TJetNodes& nodes)
+{
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        TJetNode& node = nodes[i];
+        if (!node.IsGroup)
+            continue;
+        PostgresForms(node.Children);
+        const qsizetype before = Neighbour(nodes, i, -1);
+        const bool tablePlace = before >= 0 && (IsKeyword(nodes[before], u"from"_s) ||
+                                                IsKeyword(nodes[before], u"join"_s));
+        const bool plain =
+            std::none_of(node.Children.begin(), node.Children.end(), [](const TJetNode& child) {
+                return IsKeyword(child, u"select"_s) || IsKeyword(child, u"join"_s) ||
+                       child.IsGroup;
+            });
+        if (tablePlace && plain)
+            node.Bare = true;
+        // PostgreSQL names every subquery in FROM; Jet needs no name.
+        const qsizetype after = Neighbour(nodes, i, 1);
+        const bool subquery =
+            std::any_of(node.Children.begin(), node.Children.end(),
+                        [](const TJetNode& child) { return IsKeyword(child, u"select"_s); });
+        if (tablePlace && subquery &&
+            (after < 0 || (!IsName(nodes[after]) && !IsKeyword(nodes[after], u"as"_s)))) {
+            TJetNode alias;
+            alias.Token = {TJetTokenKind::Raw, {}};
+            alias.Output = u" AS jet_subquery%1 "_s.arg(i);
+            nodes.insert(i + 1, alias);
+        }
+    }
+    qsizetype order = -1;
+    bool compound = false;
+    for (qsizetype i = 0; i + 1 < nodes.size(); ++i) {
+        const qsizetype next = Neighbour(nodes, i, 1);
+        compound = compound || IsKeyword(nodes[i], u"union"_s);
+        if (IsKeyword(nodes[i], u"order"_s) && next >= 0 && IsKeyword(nodes[next], u"by"_s))
+            order = next;
+    }
+    if (order < 0)
+        return;
+    // The items' last nodes, before ASC or DESC.
+    QList<qsizetype> ends;
+    for (qsizetype i = order + 1; i < nodes.size(); ++i)
+        if (IsLeaf(nodes[i], TJetTokenKind::Operator, u","_s))
+            ends.append(i);
+    ends.append(nodes.size());
+    const QStringList names = compound ? ResultNames(nodes) : QStringList();
+    for (qsizetype k = ends.size() - 1; k >= 0; --k) {
+        qsizetype last = Neighbour(nodes, ends[k], -1);
+        const bool descending = last >= 0 && IsKeyword(nodes[last], u"desc"_s);
+        if (compound) {
+            qsizetype item = last;
+            if (IsKeyword(nodes[item], u"desc"_s) || IsKeyword(nodes[item], u"asc"_s))
+                item = Neighbour(nodes, item, -1);
+            const qsizetype position = item >= 0 && IsName(nodes[item])
+                                           ? names.indexOf(nodes[item].Token.Text.toLower())
+                                           : -1;
+            if (position >= 0)
+                nodes[item].Output = QString::number(position + 1);
+        }
+        TJetNode nulls;
+        nulls.Token = {TJetTokenKind::Raw, {}};
+        nulls.Output = descending ? u" NULLS LAST"_s : u" NULLS FIRST"_s;
+        nodes.insert(last + 1, nulls);
+    }
+}
+
 TJetStatement::TKind KindOf(const TJetNodes& nodes)
 {
     const qsizetype first = Neighbour(nodes, -1, 1);
@@ -207,17 +330,21 @@ TJetStatement::TKind KindOf(const TJetNodes& nodes)
 
 } // namespace
 
-TJetStatement TranslateJet(const QString& jetSql, const QHash<QString, QString>& sources)
+TJetStatement TranslateJet(const QString& jetSql, const QHash<QString, QString>& sources,
+                           TJetDialect dialect)
 {
     TJetNodes nodes = JetSyntax::Parse(jetSql);
-    TPreparer preparer;
+    TPreparer preparer(dialect);
     preparer.Sequence(nodes);
     StripCompoundOrderQualifiers(nodes);
+    if (dialect == TJetDialect::Postgres)
+        PostgresForms(nodes);
     if (!sources.isEmpty())
         TJetTables::Substitute(nodes, sources);
     TJetStatement statement;
-    statement.Sql = TJetEmitter::Emit(nodes);
+    statement.Sql = TJetEmitter::Emit(nodes, dialect);
     statement.ParamNames = preparer.Params;
+    statement.Names = preparer.Names;
     statement.Tables = TJetTables::Find(nodes);
     statement.Kind = KindOf(nodes);
     return statement;

@@ -18,11 +18,13 @@ const QString ArchiveCondition =
 // The columns both tables have, in the order of the live table, each in double quotes.
 QString SharedColumnList(TDatabase& db)
 {
-    const QStringList archived = db.Store().ColumnsOf(u"DispatchesOld"_s);
+    QStringList archived;
+    for (const TStoreColumn& column : db.Store().Columns(u"DispatchesOld"_s))
+        archived.append(column.Stored);
     QStringList shared;
-    for (const QString& column : db.Store().ColumnsOf(u"DispatchesToday"_s))
-        if (archived.contains(column, Qt::CaseInsensitive))
-            shared.append(u'"' + column + u'"');
+    for (const TStoreColumn& column : db.Store().Columns(u"DispatchesToday"_s))
+        if (archived.contains(column.Stored, Qt::CaseInsensitive))
+            shared.append(u'"' + column.Stored + u'"');
     return shared.join(u", "_s);
 }
 

@@ -545,13 +545,11 @@ QString DictionaryType(const QString& declType)
 
 void WriteDictionaryFields(TDatabase& db, const QString& table, TInserter& fields)
 {
-    TStatement columns(db, u"select name, type, pk from pragma_table_info(?)"_s);
-    columns.Bind(1, TValue::Text(table));
-    while (columns.Step()) {
-        const QString name = columns.Text(0);
-        fields.Add({TValue::Text(table), TValue::Text(name), TValue::Text(Caption(name)),
-                    TValue::Text(DictionaryType(columns.Text(1))),
-                    TValue::Text(columns.Int(2) > 0 ? u"T"_s : u"F"_s), TValue::Text(u"T"_s),
+    for (const TStoreColumn& column : db.Store().Columns(table)) {
+        fields.Add({TValue::Text(table), TValue::Text(column.Name),
+                    TValue::Text(Caption(column.Name)),
+                    TValue::Text(DictionaryType(column.DeclaredType)),
+                    TValue::Text(column.Key ? u"T"_s : u"F"_s), TValue::Text(u"T"_s),
                     TValue::Text(u"T"_s), TValue::Text(u"T"_s), TValue::Text(u"F"_s)});
     }
 }

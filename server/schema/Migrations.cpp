@@ -1,6 +1,7 @@
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
 #include "server/db/Statement.h"
+#include "server/jet/JetFunctions.h"
 #include "server/schema/Schema.h"
 
 #include <functional>
@@ -48,6 +49,13 @@ const QList<TMigrationStep>& Steps()
          [](TDatabase& db) {
              db.ExecSchema(u"CREATE INDEX IF NOT EXISTS DispatchesOldJobRef ON DispatchesOld"
                            " (JobRef);"_s);
+         }},
+        // Jet's functions for client statements: SQLite's are registered on each connection,
+        // PostgreSQL's live in the database.
+        {5,
+         [](TDatabase& db) {
+             if (!db.IsSqlite())
+                 db.ExecScript(QString::fromUtf8(JetPostgresFunctions()));
          }},
     };
     return steps;

@@ -66,6 +66,8 @@ private slots:
     void schemaAndAdministrator();
     void typedColumns_data() { TestStores::AddRows(); }
     void typedColumns();
+    void tableColumns_data() { TestStores::AddRows(); }
+    void tableColumns();
     void parameters_data() { TestStores::AddRows(); }
     void parameters();
     void textWithoutRegardToCase_data() { TestStores::AddRows(); }
@@ -135,8 +137,15 @@ void TestStore::schemaInPostgresTerms()
                   " DEFAULT 0, C \"DATETIME\", D double precision, E bigint, F \"MEMO TEXT\","
                   " G bytea, H SMALLINT, TextSize bigint);\nCREATE INDEX I ON T (A)"_s);
     QCOMPARE(domains, (QStringList{u"TEXT(10)"_s, u"BIT"_s, u"DATETIME"_s, u"MEMO TEXT"_s}));
-    QCOMPARE(PgDialect::SchemaNames(u"-- The Notes\nCREATE TABLE JobRef (CustomerID TEXT(10))"_s),
-             (QStringList{u"JobRef"_s, u"CustomerID"_s}));
+    const auto names = PgDialect::SchemaNames(
+        u"-- The Notes\nCREATE TABLE IF NOT EXISTS Jobs (CustomerID TEXT(10), Zones INTEGER,\n"
+        " Notes TEXT(20) DEFAULT (1), PRIMARY KEY (CustomerID, Zones));\n"
+        "ALTER TABLE Jobs ADD COLUMN DateIn DATETIME"_s);
+    QStringList written;
+    for (const auto& name : names)
+        written.append(name.Table + u'.' + name.Column);
+    QCOMPARE(written, (QStringList{u"Jobs.CustomerID"_s, u"Jobs.Zones"_s, u"Jobs.Notes"_s,
+                                   u"Jobs.DateIn"_s}));
 }
 
 void TestStore::schemaAndAdministrator()
@@ -201,6 +210,28 @@ void TestStore::typedColumns()
     QVERIFY(all.Step());
     QCOMPARE(all.ColumnName(0), u"CustomerID"_s);
     QCOMPARE(all.Column(1).Name, u"CustomerName"_s);
+}
+
+void TestStore::tableColumns()
+{
+    KIVO_SCRATCH_STORE(scratch);
+    TDatabase db;
+    OpenWithSchema(db, scratch.Address());
+    const QList<TStoreColumn> columns = db.Store().Columns(u"SysPermission"_s);
+    QCOMPARE(columns.size(), 3);
+    QCOMPARE(columns[0].Name, u"Name"_s);
+    QCOMPARE(columns[0].Stored.toLower(), u"name"_s);
+    QCOMPARE(columns[0].DeclaredType, u"TEXT(50)"_s);
+    QVERIFY(columns[0].Key);
+    QCOMPARE(columns[1].Name, u"ItemID"_s);
+    QCOMPARE(columns[1].DeclaredType, u"INTEGER"_s);
+    QVERIFY(columns[1].Key);
+    QCOMPARE(columns[2].Name, u"Permission"_s);
+    QVERIFY(!columns[2].Key);
+    // The stored name is the one a statement quotes.
+    TStatement quoted(db, u"select \"%1\" from SysPermission"_s.arg(columns[2].Stored));
+    QVERIFY(!quoted.Step());
+    QVERIFY(db.Store().Columns(u"NoSuchTable"_s).isEmpty());
 }
 
 void TestStore::parameters()

@@ -79,17 +79,35 @@ insert into rbItem (ItemId, FolderId, Name, ItemType, Notes, Filters)
 
 } // namespace
 
-TJetTestDatabase::TJetTestDatabase()
+TJetTestDatabase::TJetTestDatabase(const QString& postgres)
 {
-    FDb.Open(u":memory:"_s);
-    Schema::Migrate(FDb);
-    RegisterJetFunctions(FDb.Handle());
-    FDb.ExecScript(QString::fromUtf8(FixtureRows));
+    if (postgres.isEmpty()) {
+        FDb.Open(u":memory:"_s);
+        Schema::Migrate(FDb);
+        RegisterJetFunctions(FDb.Handle());
+        FDb.ExecScript(QString::fromUtf8(FixtureRows));
+        return;
+    }
+    FDb.Open(postgres);
+    if (Schema::Version(FDb) == 0) {
+        Schema::Migrate(FDb);
+        FDb.ExecScript(QString::fromUtf8(FixtureRows));
+    }
+    FChanges = std::make_unique<TTransaction>(FDb);
+}
+
+TJetTestDatabase::~TJetTestDatabase() = default;
+
+QString TJetTestDatabase::PostgresAddress()
+{
+    static TScratchStore store(u"postgres"_s);
+    return store.Address();
 }
 
 TResultSet TJetTestDatabase::Run(const QString& jetSql, const TParamList& params)
 {
-    const TJetStatement translated = TranslateJet(jetSql);
+    const TJetStatement translated =
+        TranslateJet(jetSql, {}, FDb.IsSqlite() ? TJetDialect::Sqlite : TJetDialect::Postgres);
     TStatement statement(FDb, translated.Sql);
     int missing = 0;
     for (int i = 1; i <= statement.ParameterCount(); ++i) {
@@ -102,8 +120,11 @@ TResultSet TJetTestDatabase::Run(const QString& jetSql, const TParamList& params
     if (missing > 0)
         throw TDbError(u"Too few parameters. Expected %1."_s.arg(missing));
     TResultSet result = statement.FetchAll();
-    for (int i = 0; i < result.Columns.size(); ++i)
-        result.Columns[i].Name = JetColumnName(statement.Handle(), i);
+    for (int i = 0; i < result.Columns.size(); ++i) {
+        QString& name = result.Columns[i].Name;
+        name = FDb.IsSqlite() ? JetColumnName(statement.Handle(), i)
+                              : translated.Names.value(name.toLower(), name);
+    }
     if (translated.Kind != TJetStatement::TKind::Select)
         result.RowsAffected = FDb.Changes();
     return result;

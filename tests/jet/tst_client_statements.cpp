@@ -1,3 +1,4 @@
+#include "server/db/DbError.h"
 #include "server/jet/JetTranslator.h"
 #include "tests/fixtures/DispatchLists.h"
 #include "tests/jet/JetTestDatabase.h"
@@ -693,6 +694,7 @@ private slots:
 
 void TClientStatementsTest::statements_data()
 {
+    QTest::addColumn<QString>("store");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<TParamList>("params");
     QTest::addColumn<int>("affected");
@@ -700,9 +702,11 @@ void TClientStatementsTest::statements_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<TCells>("cells");
 
-    for (const TCase& c : Cases())
-        QTest::newRow(c.Name) << c.Lines.join(u'\n') << c.Params << c.Affected
-                              << c.Verify.join(u'\n') << c.Rows << c.Cells;
+    for (const QString& store : {u"sqlite"_s, u"postgres"_s})
+        for (const TCase& c : Cases())
+            QTest::addRow("%s/%s", qPrintable(store), c.Name)
+                << store << c.Lines.join(u'\n') << c.Params << c.Affected << c.Verify.join(u'\n')
+                << c.Rows << c.Cells;
 }
 
 void TClientStatementsTest::statements()
@@ -713,12 +717,18 @@ void TClientStatementsTest::statements()
     QFETCH(QString, verify);
     QFETCH(int, rows);
     QFETCH(TCells, cells);
-
-    TJetTestDatabase db;
-    TResultSet result = db.Run(sql, params);
-    if (affected >= 0) {
-        QCOMPARE(result.RowsAffected, affected);
-        result = db.Run(verify, params);
+    KIVO_JET_DATABASE(db);
+    TResultSet result;
+    try {
+        result = db.Run(sql, params);
+        if (affected >= 0) {
+            QCOMPARE(result.RowsAffected, affected);
+            result = db.Run(verify, params);
+        }
+    } catch (const TDbError& error) {
+        QFAIL(qPrintable(error.Message()));
+    } catch (const TJetError& error) {
+        QFAIL(qPrintable(error.Message()));
     }
     for (const TColumn& column : result.Columns)
         QVERIFY2(!column.Name.contains(u':'), qPrintable(column.Name));

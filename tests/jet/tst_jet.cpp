@@ -32,15 +32,19 @@ private slots:
     void numberedMaxSkipsOtherIds();
 
 private:
+    // Each row once per store.
     static void Row(const char* name, const QString& jet, const QVariant& expected,
                     const QString& column = {})
     {
-        QTest::newRow(name) << jet << column << expected;
+        for (const char* store : {"sqlite", "postgres"})
+            QTest::addRow("%s/%s", store, name)
+                << QString::fromLatin1(store) << jet << column << expected;
     }
 };
 
 void TJetTranslatorTest::values_data()
 {
+    QTest::addColumn<QString>("store");
     QTest::addColumn<QString>("jet");
     QTest::addColumn<QString>("column");    // empty: the first column
     QTest::addColumn<QVariant>("expected"); // invalid: Null
@@ -176,16 +180,24 @@ void TJetTranslatorTest::values()
     QFETCH(QString, jet);
     QFETCH(QString, column);
     QFETCH(QVariant, expected);
-
-    TJetTestDatabase db;
-    const TResultSet result = db.Run(jet);
+    KIVO_JET_DATABASE(db);
+    TResultSet result;
+    try {
+        result = db.Run(jet);
+    } catch (const TDbError& error) {
+        QFAIL(qPrintable(error.Message()));
+    }
     QVERIFY(!result.Rows.isEmpty());
     const int index = column.isEmpty() ? 0 : result.ColumnIndex(column);
     QVERIFY2(index >= 0, qPrintable(column));
     const TValue& value = result.Rows[0][index];
-    QVERIFY2(SameValue(value, expected),
-             qPrintable(u"%1 <> %2 from %3"_s.arg(Describe(value), expected.toString(),
-                                                  TranslateJet(jet).Sql)));
+    QVERIFY2(
+        SameValue(value, expected),
+        qPrintable(u"%1 <> %2 from %3"_s.arg(
+            Describe(value), expected.toString(),
+            TranslateJet(jet, {},
+                         db.Database().IsSqlite() ? TJetDialect::Sqlite : TJetDialect::Postgres)
+                .Sql)));
 }
 
 void TJetTranslatorTest::parameters_data()
@@ -349,15 +361,22 @@ void TJetTranslatorTest::errors()
 
 void TJetTranslatorTest::failuresWhileRunning_data()
 {
+    QTest::addColumn<QString>("store");
     QTest::addColumn<QString>("jet");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("division by zero") << u"select 7 \\ 0.4"_s << u"Division by zero"_s;
-    // A cast of these to a 64-bit integer was undefined, and the last one trapped the server.
-    QTest::newRow("dividend beyond 64 bits") << u"select 1e300 \\ 2"_s << u"Overflow"_s;
-    QTest::newRow("divisor beyond 64 bits") << u"select 7 Mod -1e19"_s << u"Overflow"_s;
-    QTest::newRow("quotient beyond 64 bits")
-        << u"select (-9223372036854775807 - 1) \\ -1"_s << u"Overflow"_s;
+    for (const char* store : {"sqlite", "postgres"}) {
+        const auto row = [store](const char* name) -> QTestData& {
+            return QTest::addRow("%s/%s", store, name) << QString::fromLatin1(store);
+        };
+        row("division by zero") << u"select 7 \\ 0.4"_s << u"Division by zero"_s;
+        // A cast of these to a 64-bit integer was undefined, and the last one trapped the
+        // server.
+        row("dividend beyond 64 bits") << u"select 1e300 \\ 2"_s << u"Overflow"_s;
+        row("divisor beyond 64 bits") << u"select 7 Mod -1e19"_s << u"Overflow"_s;
+        row("quotient beyond 64 bits")
+            << u"select (-9223372036854775807 - 1) \\ -1"_s << u"Overflow"_s;
+    }
 }
 
 void TJetTranslatorTest::failuresWhileRunning()
@@ -365,7 +384,7 @@ void TJetTranslatorTest::failuresWhileRunning()
     QFETCH(QString, jet);
     QFETCH(QString, message);
 
-    TJetTestDatabase db;
+    KIVO_JET_DATABASE(db);
     try {
         db.Run(jet);
         QFAIL("ran");
