@@ -6,6 +6,7 @@
 #include "server/schema/DemoJobMaker.h"
 #include "server/schema/DemoScale.h"
 #include "server/schema/Schema.h"
+#include "tests/fixtures/TestStores.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -82,6 +83,7 @@ private slots:
     void sameDaySameData_data();
     void sameDaySameData();
     void scaleGrowsTheDemo();
+    void sameOnPostgres();
 
 private:
     QTemporaryDir FDir;
@@ -515,6 +517,55 @@ void TDemoDataTest::sameDaySameData()
     QFETCH(QString, table);
     QFETCH(QString, order);
     QCOMPARE(TableDigest(FDb, table, order), TableDigest(FSecond, table, order));
+}
+
+// The demo written to PostgreSQL holds the same rows, typed the same, as on SQLite (but the
+// salted password hashes and the times of writing).
+void TDemoDataTest::sameOnPostgres()
+{
+    TScratchStore scratch(u"postgres"_s);
+    if (scratch.Address().isEmpty()) {
+        if (TestStores::PostgresRequired())
+            QFAIL("KIVO_REQUIRE_PG is set but KIVO_TEST_PG names no cluster");
+        QSKIP("No PostgreSQL cluster: set KIVO_TEST_PG (scripts/test does)");
+    }
+    TDatabase postgres;
+    CreateDemo(postgres, scratch.Address());
+    TStatement tables(FDb, u"select name from sqlite_master where type = 'table' order by name"_s);
+    int compared = 0;
+    while (tables.Step()) {
+        const QString table = tables.Text(0);
+        QStringList keys;
+        QStringList columns;
+        for (const TStoreColumn& column : FDb.Store().Columns(table)) {
+            if (column.Key)
+                keys.append(column.Name);
+            if (column.Name != u"Password" && column.Name != u"Modified")
+                columns.append(column.Name);
+        }
+        const QString sql = u"select %1 from %2 order by %3"_s.arg(
+            columns.join(u", "_s), table,
+            keys.isEmpty() ? columns.join(u", "_s) : keys.join(u", "_s));
+        TStatement onSqlite(FDb, sql);
+        TStatement onPostgres(postgres, sql);
+        const TResultSet expected = onSqlite.FetchAll();
+        const TResultSet actual = onPostgres.FetchAll();
+        QCOMPARE(actual.Columns.size(), expected.Columns.size());
+        for (qsizetype i = 0; i < expected.Columns.size(); ++i) {
+            QCOMPARE(actual.Columns[i].Name, expected.Columns[i].Name);
+            QCOMPARE(actual.Columns[i].Type, expected.Columns[i].Type);
+            QCOMPARE(actual.Columns[i].Width, expected.Columns[i].Width);
+        }
+        QCOMPARE(actual.Rows.size(), expected.Rows.size());
+        for (qsizetype row = 0; row < expected.Rows.size(); ++row)
+            for (qsizetype i = 0; i < expected.Columns.size(); ++i)
+                QVERIFY2(actual.Rows[row][i] == expected.Rows[row][i],
+                         qPrintable(u"%1 row %2 %3: %4 <> %5"_s.arg(table).arg(row).arg(
+                             expected.Columns[i].Name, actual.Rows[row][i].AsString(),
+                             expected.Rows[row][i].AsString())));
+        ++compared;
+    }
+    QVERIFY(compared > 20);
 }
 
 // A small scale: the counts asked for, every older job invoiced to its own customer and
