@@ -269,6 +269,11 @@ const TPgConnection::TTable& TPgConnection::Table(unsigned oid, int column)
     return *found;
 }
 
+void TPgConnection::Serialize(const QString& name)
+{
+    PQclear(Run("SELECT pg_advisory_xact_lock(hashtext($1))", {name.toUtf8()}));
+}
+
 QString TPgConnection::DeclaredType(unsigned table, int column)
 {
     const TTable& found = Table(table, column);

@@ -29,6 +29,7 @@ public:
     qint64 Changes() const override { return FChanges; }
     bool InTransaction() const override;
     void Begin() override;
+    void Serialize(const QString& name) override;
 
     // Runs a statement with text parameters; the result is the caller's. Throws TDbError.
     pg_result* Run(const QByteArray& sql, const QList<QByteArray>& values,

@@ -23,6 +23,8 @@ public:
     qint64 Changes() const override;
     bool InTransaction() const override;
     void Begin() override;
+    // A write transaction holds the file's one write lock already.
+    void Serialize(const QString&) override {}
 
 private:
     sqlite3* FDb = nullptr;

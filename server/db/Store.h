@@ -79,6 +79,10 @@ public:
     virtual bool InTransaction() const = 0;
     // Begins a transaction that writes.
     virtual void Begin() = 0;
+    // Inside a transaction: waits until no other connection, of this server or another
+    // serving the same database, is inside a transaction serialised by the same name, and
+    // holds the name until this transaction ends.
+    virtual void Serialize(const QString& name) = 0;
 };
 
 // Opens the store an address names: "postgresql://USER@HOST:PORT/NAME" or a file name.

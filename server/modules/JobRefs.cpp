@@ -52,6 +52,8 @@ namespace JobRefs {
 int Next(TDatabase& db, double today)
 {
     TTransaction transaction(db);
+    // Other servers on the same database hand out numbers from the same counter.
+    db.Store().Serialize(u"job references"_s);
     const QSet<int> taken = TakenRefs(db, today);
     const int last = LastHandedOut(db);
     for (int step = 1; step <= Highest; ++step) {
