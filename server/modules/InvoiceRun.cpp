@@ -158,6 +158,9 @@ bool TInvoiceRun::InvoicePerson(const QString& person)
     const TInvoiceNames& names = NamesOf(FKind);
     TDatabase& db = FServer.Db();
     TTransaction transaction(db);
+    // Runs of other servers on the same database take turns with this one, an invoice at a
+    // time, as runs of one server do.
+    db.Store().Serialize(u"invoices"_s);
 
     TStatement next(db, u"select coalesce(max(%1), 0) + 1 from %2"_s.arg(names.InvoiceField,
                                                                          names.InvoiceTable));

@@ -54,6 +54,7 @@ qint64 DispatchReadyJobs(TDatabase& db)
 qint64 ArchiveJobs(TDatabase& db, double today)
 {
     TTransaction transaction(db);
+    db.Store().Serialize(u"archive"_s);
     const QString columns = SharedColumnList(db);
     const qint64 copied = RunWithToday(
         db,

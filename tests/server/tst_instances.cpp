@@ -1,5 +1,10 @@
 // Several kivo-server instances serving one PostgreSQL database.
+#include "protocol/DateNumber.h"
+#include "protocol/Messages.h"
 #include "protocol/ProtocolClient.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "tests/fixtures/FixtureRows.h"
 #include "tests/fixtures/TestServer.h"
 #include "tests/fixtures/TestStores.h"
 
@@ -15,18 +20,40 @@ class TInstancesTest : public QObject {
 
 private slots:
     void jobRefsFromOneCounter();
+    void invoiceRunsOnBothInvoiceEachJobOnce();
 };
+
+namespace {
+// Skips the test (or fails it when PostgreSQL is required) without a cluster.
+#define KIVO_NEED_CLUSTER(scratch)                                                                 \
+    if ((scratch).Address().isEmpty()) {                                                           \
+        if (TestStores::PostgresRequired())                                                        \
+            QFAIL("KIVO_REQUIRE_PG is set but KIVO_TEST_PG names no cluster");                     \
+        QSKIP("No PostgreSQL cluster: set KIVO_TEST_PG (scripts/test does)");                      \
+    }
+
+QString LastBroadcast(TProtocolClient& client)
+{
+    QString text;
+    (void)QTest::qWaitFor(
+        [&] {
+            client.Ping();
+            for (const QCborMap& frame : client.TakeUnsolicited())
+                if (frame.value(Msg::Type).toString() == Msg::Broadcast)
+                    text = frame.value(Msg::Text).toString();
+            return !text.isEmpty();
+        },
+        60000);
+    return text;
+}
+} // namespace
 
 // 20 clients spread over two servers ask for job references at once: each number is handed
 // out once.
 void TInstancesTest::jobRefsFromOneCounter()
 {
     TScratchStore scratch(u"postgres"_s);
-    if (scratch.Address().isEmpty()) {
-        if (TestStores::PostgresRequired())
-            QFAIL("KIVO_REQUIRE_PG is set but KIVO_TEST_PG names no cluster");
-        QSKIP("No PostgreSQL cluster: set KIVO_TEST_PG (scripts/test does)");
-    }
+    KIVO_NEED_CLUSTER(scratch);
     TTestServer::TOptions options;
     options.Database = scratch.Address();
     TTestServer first(options);
@@ -74,6 +101,78 @@ void TInstancesTest::jobRefsFromOneCounter()
     const QSet<int> distinct(refs.begin(), refs.end());
     QCOMPARE(distinct.size(), refs.size());
     QVERIFY(!distinct.contains(0));
+}
+
+// Customer invoice runs started on both servers at once, one for every customer, the other
+// naming them all from the last: every open job is on exactly one invoice, each invoice
+// holds one customer's jobs, and the two runs together made one invoice per customer.
+void TInstancesTest::invoiceRunsOnBothInvoiceEachJobOnce()
+{
+    TScratchStore scratch(u"postgres"_s);
+    KIVO_NEED_CLUSTER(scratch);
+    TTestServer::TOptions options;
+    options.Database = scratch.Address();
+    TTestServer first(options);
+    TTestServer second(options);
+    constexpr int Customers = 40;
+    constexpr int JobsEach = 5;
+    const double february = DateNumber::FromDate(QDate(2004, 2, 1));
+    first.Prepare([&](TDatabase& db) {
+        TTransaction transaction(db);
+        for (int c = 0; c < Customers; ++c) {
+            const QString id = u"C%1"_s.arg(c, 2, 10, QChar(u'0'));
+            FixtureRows::Exec(db, u"insert into Customer (CustomerID, Active) values (?, -1)"_s,
+                              {TValue::Text(id)});
+            for (int j = 0; j < JobsEach; ++j)
+                FixtureRows::Exec(db,
+                                  u"insert into DispatchesOld (JobRef, CustomerID, DateIn, Charge,"
+                                  " JobDelivered) values (?, ?, ?, 10, -1)"_s,
+                                  {TValue::Int(c * JobsEach + j + 1), TValue::Text(id),
+                                   TValue::DateTime(february + j)});
+        }
+        transaction.Commit();
+    });
+    QVERIFY2(first.Start(), qPrintable(first.Log()));
+    QVERIFY2(second.Start(), qPrintable(second.Log()));
+    auto one = first.ConnectAdmin();
+    auto two = second.ConnectAdmin();
+    const auto run = [&](const QString& customers) {
+        return TParamList{
+            TParam{u"FastAdd0"_s, TValue::DateTime(february)},
+            TParam{u"FastAdd1"_s, TValue::DateTime(february + 28)},
+            TParam{u"FastAdd2"_s, TValue::DateTime(february + 29)},
+            TParam{u"FastAdd3"_s, TValue::DateTime(february + 43)},
+            TParam{u"FastAdd4"_s, TValue::Text(customers)},
+        };
+    };
+    QStringList backwards;
+    for (int c = Customers - 1; c >= 0; --c)
+        backwards.append(u"'C%1'"_s.arg(c, 2, 10, QChar(u'0')));
+    one->SendCoded(1001, run({}));
+    two->SendCoded(1001, run(backwards.join(u',')));
+    static const QRegularExpression made(u"completed: (\\d+) invoice"_s);
+    int invoices = 0;
+    for (TProtocolClient* client : {one.get(), two.get()}) {
+        const QString text = LastBroadcast(*client);
+        const auto match = made.match(text);
+        QVERIFY2(match.hasMatch(), qPrintable(text));
+        invoices += match.captured(1).toInt();
+    }
+    QCOMPARE(invoices, Customers);
+
+    TDatabase db;
+    db.Open(scratch.Address());
+    TStatement open(db, u"select count(*) from DispatchesOld where CustomerInvoice is null"_s);
+    QVERIFY(open.Step());
+    QCOMPARE(open.Int(0), 0);
+    TStatement mixed(db, u"select count(*) from (select CustomerInvoice from DispatchesOld"
+                         " group by CustomerInvoice having count(distinct CustomerID) <> 1"
+                         " or count(*) <> 5) m"_s);
+    QVERIFY(mixed.Step());
+    QCOMPARE(mixed.Int(0), 0);
+    TStatement stored(db, u"select count(*) from InvoicesCustomer"_s);
+    QVERIFY(stored.Step());
+    QCOMPARE(stored.Int(0), Customers);
 }
 
 QTEST_GUILESS_MAIN(TInstancesTest)
