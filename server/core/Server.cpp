@@ -12,12 +12,15 @@
 
 #include <QDate>
 #include <QFile>
+#include <QJsonDocument>
+#include <QSocketNotifier>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,6 +61,63 @@ void TServer::OpenDatabase()
                 .arg(Schema::CurrentVersion()));
     if (FDb.IsSqlite())
         CustomerVisibility::Install(FDb);
+    else
+        ListenToOtherServers();
+}
+
+namespace {
+const QString BroadcastChannel = u"kivo_broadcast"_s;
+const QString TerminateChannel = u"kivo_terminate"_s;
+} // namespace
+
+void TServer::ListenToOtherServers()
+{
+    if (FNotices)
+        return;
+    FInstanceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    FNotices = std::make_unique<TDatabase>();
+    FNotices->Open(FConfig.DatabaseFile);
+    FNotices->Store().Listen(BroadcastChannel);
+    FNotices->Store().Listen(TerminateChannel);
+    FNoticeReader =
+        new QSocketNotifier(FNotices->Store().NoticeSocket(), QSocketNotifier::Read, this);
+    connect(FNoticeReader, &QSocketNotifier::activated, this, &TServer::OnNotices);
+}
+
+// Sent on the listening connection, which is never inside a transaction, so the notice goes
+// at once whatever the sender's session has open.
+void TServer::TellOtherServers(const QString& channel, QJsonObject notice)
+{
+    if (!FNotices)
+        return;
+    notice.insert(u"from"_s, FInstanceId);
+    FNotices->Store().Notify(
+        channel, QString::fromUtf8(QJsonDocument(notice).toJson(QJsonDocument::Compact)));
+}
+
+void TServer::OnNotices()
+{
+    QList<TStoreNotice> notices;
+    try {
+        notices = FNotices->Store().TakeNotices();
+    } catch (const TDbError& error) {
+        // The database went away: no more notices until the server is restarted.
+        ServerLog::Warning(u"Notices of other servers stopped: %1"_s.arg(error.Message()));
+        FNoticeReader->setEnabled(false);
+        return;
+    }
+    for (const TStoreNotice& notice : notices) {
+        const QJsonObject body = QJsonDocument::fromJson(notice.Payload.toUtf8()).object();
+        if (body.value(u"from"_s).toString() == FInstanceId)
+            continue;
+        const QString text = body.value(u"text"_s).toString();
+        if (notice.Channel == BroadcastChannel)
+            DeliverBroadcast(text);
+        else if (notice.Channel == TerminateChannel && body.value(u"close"_s).toBool())
+            EndSessionsOf(body.value(u"user"_s).toString(), text, nullptr, false);
+        else if (notice.Channel == TerminateChannel)
+            DeliverTerminate(body.value(u"user"_s).toString(), text);
+    }
 }
 
 void TServer::PrepareDatabase()
@@ -177,6 +237,12 @@ bool TServer::UserInGroup(const QString& user, const QString& group)
 
 int TServer::Broadcast(const QString& text)
 {
+    TellOtherServers(BroadcastChannel, {{u"text"_s, text}});
+    return DeliverBroadcast(text);
+}
+
+int TServer::DeliverBroadcast(const QString& text)
+{
     int sent = 0;
     for (auto* session : FSessions) {
         if (session->State() == TClientSession::TState::Verified) {
@@ -189,6 +255,12 @@ int TServer::Broadcast(const QString& text)
 
 int TServer::Terminate(const QString& user, const QString& text)
 {
+    TellOtherServers(TerminateChannel, {{u"user"_s, user}, {u"text"_s, text}});
+    return DeliverTerminate(user, text);
+}
+
+int TServer::DeliverTerminate(const QString& user, const QString& text)
+{
     int sent = 0;
     for (auto* session : FSessions) {
         if (session->State() == TClientSession::TState::Verified &&
@@ -200,8 +272,12 @@ int TServer::Terminate(const QString& user, const QString& text)
     return sent;
 }
 
-int TServer::EndSessionsOf(const QString& user, const QString& text, const TClientSession* except)
+int TServer::EndSessionsOf(const QString& user, const QString& text, const TClientSession* except,
+                           bool everywhere)
 {
+    if (everywhere)
+        TellOtherServers(TerminateChannel,
+                         {{u"user"_s, user}, {u"text"_s, text}, {u"close"_s, true}});
     int ended = 0;
     const auto sessions = FSessions;
     for (auto* session : sessions) {

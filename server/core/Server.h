@@ -7,10 +7,13 @@
 #include "server/core/ServerConfig.h"
 #include "server/db/Database.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <memory>
 #include <optional>
 
+class QSocketNotifier;
 class QTcpServer;
 class TClientSession;
 
@@ -45,13 +48,17 @@ public:
     std::optional<QString> StoredPassword(const QString& user);
     bool UserInGroup(const QString& user, const QString& group);
 
-    // Sends a text to every verified session; how many got it.
+    // Sends a text to every verified session, other servers' on the same database too; how
+    // many of this server's got it.
     int Broadcast(const QString& text);
-    // Orders every session of the user to close; how many got it.
+    // Orders every session of the user to close, other servers' too; how many of this
+    // server's got it.
     int Terminate(const QString& user, const QString& text);
     // Ends every session of the user but the one given (told why, as Terminate does, then
     // closed by the server, so a client that ignores the order is cut off too); how many.
-    int EndSessionsOf(const QString& user, const QString& text, const TClientSession* except);
+    // Servers sharing the database end that user's sessions too unless everywhere is false.
+    int EndSessionsOf(const QString& user, const QString& text, const TClientSession* except,
+                      bool everywhere = true);
     // Closes every session and reopens the database once the current request is answered.
     void ScheduleRestart();
 
@@ -61,6 +68,12 @@ signals:
 
 private:
     void OpenDatabase();
+    // Servers sharing a PostgreSQL database pass broadcasts and terminate orders on.
+    void ListenToOtherServers();
+    void TellOtherServers(const QString& channel, QJsonObject notice);
+    void OnNotices();
+    int DeliverBroadcast(const QString& text);
+    int DeliverTerminate(const QString& user, const QString& text);
     // Loads the certificate and key into a TLS listener; throws TDbError with the reason.
     void ConfigureTls();
     void OnNewConnection();
@@ -76,5 +89,9 @@ private:
     TLogonTurns FLogonTurns;
     TReadPool FReads;
     QString FGeneratedAdminPassword;
+    // The connection the notices of other servers arrive on, and this server's name in them.
+    std::unique_ptr<TDatabase> FNotices;
+    QSocketNotifier* FNoticeReader = nullptr;
+    QString FInstanceId;
     bool FRestartPending = false;
 };

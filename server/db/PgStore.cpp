@@ -274,6 +274,33 @@ void TPgConnection::Serialize(const QString& name)
     PQclear(Run("SELECT pg_advisory_xact_lock(hashtext($1))", {name.toUtf8()}));
 }
 
+void TPgConnection::Listen(const QString& channel)
+{
+    ExecScript(u"LISTEN \"%1\""_s.arg(QString(channel).replace(u'"', u"\"\""_s)));
+}
+
+void TPgConnection::Notify(const QString& channel, const QString& payload)
+{
+    PQclear(Run("SELECT pg_notify($1, $2)", {channel.toUtf8(), payload.toUtf8()}));
+}
+
+int TPgConnection::NoticeSocket() const
+{
+    return PQsocket(FConn);
+}
+
+QList<TStoreNotice> TPgConnection::TakeNotices()
+{
+    if (!PQconsumeInput(FConn))
+        throw TDbError(QString::fromUtf8(PQerrorMessage(FConn)).trimmed(), SQLITE_IOERR);
+    QList<TStoreNotice> notices;
+    while (PGnotify* notice = PQnotifies(FConn)) {
+        notices.append({QString::fromUtf8(notice->relname), QString::fromUtf8(notice->extra)});
+        PQfreemem(notice);
+    }
+    return notices;
+}
+
 QString TPgConnection::DeclaredType(unsigned table, int column)
 {
     const TTable& found = Table(table, column);

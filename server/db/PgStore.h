@@ -30,6 +30,10 @@ public:
     bool InTransaction() const override;
     void Begin() override;
     void Serialize(const QString& name) override;
+    void Listen(const QString& channel) override;
+    void Notify(const QString& channel, const QString& payload) override;
+    int NoticeSocket() const override;
+    QList<TStoreNotice> TakeNotices() override;
 
     // Runs a statement with text parameters; the result is the caller's. Throws TDbError.
     pg_result* Run(const QByteArray& sql, const QList<QByteArray>& values,

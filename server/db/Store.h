@@ -23,6 +23,12 @@ struct TStoreColumn {
     bool Key = false;     // part of the primary key
 };
 
+// A notice another connection sent on a channel this one listens to.
+struct TStoreNotice {
+    QString Channel;
+    QString Payload;
+};
+
 // One prepared statement of a store. Parameters are counted from 1, columns from 0.
 class TStoreCursor {
 public:
@@ -83,6 +89,14 @@ public:
     // serving the same database, is inside a transaction serialised by the same name, and
     // holds the name until this transaction ends.
     virtual void Serialize(const QString& name) = 0;
+
+    // Notices between the servers of one database; an SQLite file has one server, and none.
+    virtual void Listen(const QString&) {}
+    // Sent at once, or when the open transaction commits.
+    virtual void Notify(const QString&, const QString&) {}
+    // The socket that becomes readable when notices arrive; -1 when there is none.
+    virtual int NoticeSocket() const { return -1; }
+    virtual QList<TStoreNotice> TakeNotices() { return {}; }
 };
 
 // Opens the store an address names: "postgresql://USER@HOST:PORT/NAME" or a file name.

@@ -21,6 +21,7 @@ class TInstancesTest : public QObject {
 private slots:
     void jobRefsFromOneCounter();
     void invoiceRunsOnBothInvoiceEachJobOnce();
+    void broadcastsAndTerminateOrdersReachTheOtherServer();
 };
 
 namespace {
@@ -31,6 +32,23 @@ namespace {
             QFAIL("KIVO_REQUIRE_PG is set but KIVO_TEST_PG names no cluster");                     \
         QSKIP("No PostgreSQL cluster: set KIVO_TEST_PG (scripts/test does)");                      \
     }
+
+// The texts of the unasked frames of a type a client gets until there are count of them, or
+// the time is up.
+QStringList Heard(TProtocolClient& client, const QString& type, int count, int waitMs = 10000)
+{
+    QStringList texts;
+    (void)QTest::qWaitFor(
+        [&] {
+            client.Ping();
+            for (const QCborMap& frame : client.TakeUnsolicited())
+                if (frame.value(Msg::Type).toString() == type)
+                    texts.append(frame.value(Msg::Text).toString());
+            return texts.size() >= count;
+        },
+        waitMs);
+    return texts;
+}
 
 QString LastBroadcast(TProtocolClient& client)
 {
@@ -173,6 +191,32 @@ void TInstancesTest::invoiceRunsOnBothInvoiceEachJobOnce()
     TStatement stored(db, u"select count(*) from InvoicesCustomer"_s);
     QVERIFY(stored.Step());
     QCOMPARE(stored.Int(0), Customers);
+}
+
+// A broadcast sent through one server reaches the sessions of both, each once; a terminate
+// order too.
+void TInstancesTest::broadcastsAndTerminateOrdersReachTheOtherServer()
+{
+    TScratchStore scratch(u"postgres"_s);
+    KIVO_NEED_CLUSTER(scratch);
+    TTestServer::TOptions options;
+    options.Database = scratch.Address();
+    TTestServer first(options);
+    TTestServer second(options);
+    first.Prepare({});
+    QVERIFY2(first.Start(), qPrintable(first.Log()));
+    QVERIFY2(second.Start(), qPrintable(second.Log()));
+    auto sender = first.ConnectAdmin();
+    auto besideSender = first.ConnectAdmin();
+    auto elsewhere = second.ConnectAdmin();
+
+    QCOMPARE(sender->Broadcast(u"Lunch is here"_s), 2); // the sending server's sessions
+    QCOMPARE(Heard(*elsewhere, Msg::Broadcast, 1), QStringList{u"Lunch is here"_s});
+    // Once: a second copy, had it come back from the database, would be there by now.
+    QCOMPARE(Heard(*besideSender, Msg::Broadcast, 2, 1000), QStringList{u"Lunch is here"_s});
+
+    sender->Terminate(u"admin"_s, u"Closing for the night"_s);
+    QCOMPARE(Heard(*elsewhere, Msg::Terminate, 1), QStringList{u"Closing for the night"_s});
 }
 
 QTEST_GUILESS_MAIN(TInstancesTest)
