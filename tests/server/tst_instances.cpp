@@ -19,9 +19,21 @@ class TInstancesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void jobRefsFromOneCounter();
     void invoiceRunsOnBothInvoiceEachJobOnce();
     void broadcastsAndTerminateOrdersReachTheOtherServer();
+
+private:
+    // Starts both servers, the first having filled the database with the fixture; false (the
+    // logs in the test's output) when one does not start.
+    bool StartBoth(const std::function<void(TDatabase&)>& fixture = {});
+
+    std::unique_ptr<TScratchStore> FScratch;
+    std::unique_ptr<TTestServer> FFirst;
+    std::unique_ptr<TTestServer> FSecond;
 };
 
 namespace {
@@ -66,20 +78,41 @@ QString LastBroadcast(TProtocolClient& client)
 }
 } // namespace
 
+// Two servers on one new database of the tests' cluster.
+void TInstancesTest::init()
+{
+    FScratch = std::make_unique<TScratchStore>(u"postgres"_s);
+    KIVO_NEED_CLUSTER(*FScratch);
+    TTestServer::TOptions options;
+    options.Database = FScratch->Address();
+    FFirst = std::make_unique<TTestServer>(options);
+    FSecond = std::make_unique<TTestServer>(options);
+}
+
+void TInstancesTest::cleanup()
+{
+    FFirst.reset();
+    FSecond.reset();
+    FScratch.reset();
+}
+
+bool TInstancesTest::StartBoth(const std::function<void(TDatabase&)>& fixture)
+{
+    FFirst->Prepare(fixture);
+    for (TTestServer* server : {FFirst.get(), FSecond.get()}) {
+        if (!server->Start()) {
+            qWarning("%s", qPrintable(server->Log()));
+            return false;
+        }
+    }
+    return true;
+}
+
 // 20 clients spread over two servers ask for job references at once: each number is handed
 // out once.
 void TInstancesTest::jobRefsFromOneCounter()
 {
-    TScratchStore scratch(u"postgres"_s);
-    KIVO_NEED_CLUSTER(scratch);
-    TTestServer::TOptions options;
-    options.Database = scratch.Address();
-    TTestServer first(options);
-    TTestServer second(options);
-    first.Prepare({});
-    QVERIFY2(first.Start(), qPrintable(first.Log()));
-    QVERIFY2(second.Start(), qPrintable(second.Log()));
-
+    QVERIFY(StartBoth());
     constexpr int Clients = 20;
     constexpr int Calls = 15;
     QMutex lock;
@@ -87,7 +120,7 @@ void TInstancesTest::jobRefsFromOneCounter()
     QStringList failures;
     std::vector<std::unique_ptr<QThread>> threads;
     for (int c = 0; c < Clients; ++c) {
-        const quint16 port = c % 2 == 0 ? first.Port() : second.Port();
+        const quint16 port = c % 2 == 0 ? FFirst->Port() : FSecond->Port();
         threads.emplace_back(QThread::create([&, port] {
             try {
                 TProtocolClient client;
@@ -95,7 +128,7 @@ void TInstancesTest::jobRefsFromOneCounter()
                 if (!client.ConnectToHost(u"127.0.0.1"_s, port))
                     throw TProtocolError(TProtocolError::TKind::Connection,
                                          client.LastSocketErrorString());
-                if (!client.Login(u"Admin"_s, options.AdminPassword).Verified)
+                if (!client.Login(u"Admin"_s, FFirst->Options().AdminPassword).Verified)
                     throw TProtocolError(TProtocolError::TKind::Server, u"log-on refused"_s);
                 for (int i = 0; i < Calls; ++i) {
                     const TResultSet result = client.CallMethod(
@@ -126,16 +159,10 @@ void TInstancesTest::jobRefsFromOneCounter()
 // holds one customer's jobs, and the two runs together made one invoice per customer.
 void TInstancesTest::invoiceRunsOnBothInvoiceEachJobOnce()
 {
-    TScratchStore scratch(u"postgres"_s);
-    KIVO_NEED_CLUSTER(scratch);
-    TTestServer::TOptions options;
-    options.Database = scratch.Address();
-    TTestServer first(options);
-    TTestServer second(options);
     constexpr int Customers = 40;
     constexpr int JobsEach = 5;
     const double february = DateNumber::FromDate(QDate(2004, 2, 1));
-    first.Prepare([&](TDatabase& db) {
+    QVERIFY(StartBoth([&](TDatabase& db) {
         TTransaction transaction(db);
         for (int c = 0; c < Customers; ++c) {
             const QString id = u"C%1"_s.arg(c, 2, 10, QChar(u'0'));
@@ -149,11 +176,9 @@ void TInstancesTest::invoiceRunsOnBothInvoiceEachJobOnce()
                                    TValue::DateTime(february + j)});
         }
         transaction.Commit();
-    });
-    QVERIFY2(first.Start(), qPrintable(first.Log()));
-    QVERIFY2(second.Start(), qPrintable(second.Log()));
-    auto one = first.ConnectAdmin();
-    auto two = second.ConnectAdmin();
+    }));
+    auto one = FFirst->ConnectAdmin();
+    auto two = FSecond->ConnectAdmin();
     const auto run = [&](const QString& customers) {
         return TParamList{
             TParam{u"FastAdd0"_s, TValue::DateTime(february)},
@@ -179,7 +204,7 @@ void TInstancesTest::invoiceRunsOnBothInvoiceEachJobOnce()
     QCOMPARE(invoices, Customers);
 
     TDatabase db;
-    db.Open(scratch.Address());
+    db.Open(FScratch->Address());
     TStatement open(db, u"select count(*) from DispatchesOld where CustomerInvoice is null"_s);
     QVERIFY(open.Step());
     QCOMPARE(open.Int(0), 0);
@@ -197,18 +222,10 @@ void TInstancesTest::invoiceRunsOnBothInvoiceEachJobOnce()
 // order too.
 void TInstancesTest::broadcastsAndTerminateOrdersReachTheOtherServer()
 {
-    TScratchStore scratch(u"postgres"_s);
-    KIVO_NEED_CLUSTER(scratch);
-    TTestServer::TOptions options;
-    options.Database = scratch.Address();
-    TTestServer first(options);
-    TTestServer second(options);
-    first.Prepare({});
-    QVERIFY2(first.Start(), qPrintable(first.Log()));
-    QVERIFY2(second.Start(), qPrintable(second.Log()));
-    auto sender = first.ConnectAdmin();
-    auto besideSender = first.ConnectAdmin();
-    auto elsewhere = second.ConnectAdmin();
+    QVERIFY(StartBoth());
+    auto sender = FFirst->ConnectAdmin();
+    auto besideSender = FFirst->ConnectAdmin();
+    auto elsewhere = FSecond->ConnectAdmin();
 
     QCOMPARE(sender->Broadcast(u"Lunch is here"_s), 2); // the sending server's sessions
     QCOMPARE(Heard(*elsewhere, Msg::Broadcast, 1), QStringList{u"Lunch is here"_s});
