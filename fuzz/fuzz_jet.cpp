@@ -1,5 +1,6 @@
 // A client's statement as the server receives it, translated from the Jet dialect, both for
-// a user who sees every customer and for one whose customer tables are read through views.
+// a user who sees every customer and for one whose customer tables are read through views,
+// and in PostgreSQL's dialect.
 #include "fuzz/FuzzCommon.h"
 #include "server/jet/JetTranslator.h"
 
@@ -20,10 +21,10 @@ const QHash<QString, QString>& Sources()
 }
 
 bool Translate(const QString& text, const QHash<QString, QString>& sources,
-               TJetStatement* statement)
+               TJetStatement* statement, TJetDialect dialect = TJetDialect::Sqlite)
 {
     try {
-        *statement = TranslateJet(text, sources);
+        *statement = TranslateJet(text, sources, dialect);
         return true;
     } catch (const TJetError& error) {
         FUZZ_CHECK(!error.Message().isEmpty());
@@ -39,14 +40,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     TJetStatement plain;
     TJetStatement viewed;
+    TJetStatement postgres;
     const bool plainOk = Translate(text, {}, &plain);
     const bool viewedOk = Translate(text, Sources(), &viewed);
-    // Reading through views changes table names, never whether the text is understood.
+    const bool postgresOk = Translate(text, {}, &postgres, TJetDialect::Postgres);
+    // Reading through views changes table names, never whether the text is understood; nor
+    // does the dialect.
     FUZZ_CHECK(plainOk == viewedOk);
+    FUZZ_CHECK(plainOk == postgresOk);
     if (plainOk) {
         FUZZ_CHECK(plain.Kind == viewed.Kind);
         FUZZ_CHECK(plain.ParamNames == viewed.ParamNames);
         FUZZ_CHECK(plain.Tables == viewed.Tables);
+        FUZZ_CHECK(plain.Kind == postgres.Kind);
+        FUZZ_CHECK(plain.ParamNames == postgres.ParamNames);
         for (const QString& name : plain.ParamNames)
             FUZZ_CHECK(!name.isEmpty());
     }
