@@ -155,9 +155,10 @@ bool TDBConnection::Connect(bool report)
     if (FClient->ConnectToHost(FHost, FPort))
         return true;
     if (report)
-        ReportSocketError(FClient->CertificateRefused() ? ErrorCertificate
-                                                    : SocketErrorCode(FClient->LastSocketError()),
-                      FClient->LastSocketErrorString());
+        ReportSocketError(FClient->CertificateRefused()
+                              ? ErrorCertificate
+                              : SocketErrorCode(FClient->LastSocketError()),
+                          FClient->LastSocketErrorString());
     return false;
 }
 

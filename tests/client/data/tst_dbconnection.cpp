@@ -139,14 +139,12 @@ void TestDBConnection::ServersTriedInOrder_data()
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<int>("reached"); // the index of the server Host and Port name at the end
     QTest::newRow("one refused, the next logs on")
-        << QStringList{u"refused"_s, u"server"_s} << u"admin-secret"_s
-        << QStringList{u"login 1"_s} << 1;
-    QTest::newRow("the first answers")
-        << QStringList{u"server"_s, u"refused"_s} << u"admin-secret"_s
-        << QStringList{u"login 1"_s} << 0;
-    QTest::newRow("a rejection stands")
-        << QStringList{u"server"_s, u"refused"_s} << u"admin-wrong"_s
-        << QStringList{u"login 0"_s} << 0;
+        << QStringList{u"refused"_s, u"server"_s} << u"admin-secret"_s << QStringList{u"login 1"_s}
+        << 1;
+    QTest::newRow("the first answers") << QStringList{u"server"_s, u"refused"_s}
+                                       << u"admin-secret"_s << QStringList{u"login 1"_s} << 0;
+    QTest::newRow("a rejection stands") << QStringList{u"server"_s, u"refused"_s}
+                                        << u"admin-wrong"_s << QStringList{u"login 0"_s} << 0;
     QTest::newRow("none reached: the last one's failure only")
         << QStringList{u"refused"_s, u"refused"_s} << u"admin-secret"_s
         << QStringList{u"error 10061"_s, u"disconnected"_s} << 1;
@@ -161,8 +159,7 @@ void TestDBConnection::ServersTriedInOrder()
     TPortHold refusing;
     QList<TDBConnection::TServer> list;
     for (const QString& server : servers)
-        list.append(
-            {u"127.0.0.1"_s, server == u"server"_s ? FServer.Port() : refusing.Port(), {}});
+        list.append({u"127.0.0.1"_s, server == u"server"_s ? FServer.Port() : refusing.Port(), {}});
     TDBConnection connection;
     const QStringList* seen = Record(connection);
     connection.SetServers(list);

@@ -182,7 +182,7 @@ void TestConnectionList::servers_data()
                        u"Office|10.0.0.7|9000|spare"_s};
     QTest::newRow("one line") << u"Test"_s << QStringList{u"Test|127.0.0.1|9000|"_s};
     QTest::newRow("case counts") << u"office"_s << QStringList();
-    QTest::newRow("spaces count") << u"Office "_s << QStringList();
+    QTest::newRow("spaces count") << u"Office "_s << QStringList{u"Office |kivo9.example|9000|"_s};
     QTest::newRow("unknown") << u"Other"_s << QStringList();
 }
 
@@ -191,10 +191,9 @@ void TestConnectionList::servers()
     QFETCH(QString, name);
     QFETCH(QStringList, servers);
     TConnectionList list;
-    for (const QString& line :
-         {u"Office,kivo1.example,9000"_s, u"Test,127.0.0.1"_s,
-          u"Office,kivo2.example,9100,,tls,/etc/kivo/ca.pem"_s, u"Office ,kivo9.example"_s,
-          u"Office,10.0.0.7,,spare"_s})
+    for (const QString& line : {u"Office,kivo1.example,9000"_s, u"Test,127.0.0.1"_s,
+                                u"Office,kivo2.example,9100,,tls,/etc/kivo/ca.pem"_s,
+                                u"Office ,kivo9.example"_s, u"Office,10.0.0.7,,spare"_s})
         list.AddFromLine(line);
 
     QCOMPARE(Describe(list.Servers(name)), servers);

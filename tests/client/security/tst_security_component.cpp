@@ -513,9 +513,8 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::addColumn<QStringList>("expectedServers"); // the servers tried, in order
-        QTest::newRow("first of two Main")
-            << u"Main"_s << u"10.0.0.5"_s << 9010
-            << QStringList{u"10.0.0.5:9010"_s, u"10.0.0.6:9020"_s};
+        QTest::newRow("first of two Main") << u"Main"_s << u"10.0.0.5"_s << 9010
+                                           << QStringList{u"10.0.0.5:9010"_s, u"10.0.0.6:9020"_s};
         QTest::newRow("default port")
             << u"Test"_s << u"127.0.0.1"_s << 9000 << QStringList{u"127.0.0.1:9000"_s};
         QTest::newRow("case matters") << u"main"_s << u"old-host"_s << 1234 << QStringList();

@@ -476,8 +476,8 @@ void TestMainShell::rejectedLogonIsNotPassedOn()
     TTestServer second;
     QVERIFY2(first.Start(), qPrintable(first.Log()));
     QVERIFY2(second.Start(), qPrintable(second.Log()));
-    QVERIFY(WriteConnectionList({u"Office,127.0.0.1,%1"_s.arg(first.Port()),
-                                 u"Office,127.0.0.1,%1"_s.arg(second.Port())}));
+    QVERIFY(WriteConnectionList(
+        {u"Office,127.0.0.1,%1"_s.arg(first.Port()), u"Office,127.0.0.1,%1"_s.arg(second.Port())}));
 
     TShellRun run(*FFolder);
     ScriptLogon(run.Prompts, u"Admin"_s, u"wrong"_s, u"Office"_s);
@@ -506,8 +506,8 @@ void TestMainShell::reconnectGoesThroughTheServersAgain()
     TTestServer second;
     QVERIFY2(first.Start(), qPrintable(first.Log()));
     QVERIFY2(second.Start(), qPrintable(second.Log()));
-    QVERIFY(WriteConnectionList({u"Office,127.0.0.1,%1"_s.arg(first.Port()),
-                                 u"Office,127.0.0.1,%1"_s.arg(second.Port())}));
+    QVERIFY(WriteConnectionList(
+        {u"Office,127.0.0.1,%1"_s.arg(first.Port()), u"Office,127.0.0.1,%1"_s.arg(second.Port())}));
 
     TShellRun run(*FFolder);
     ScriptLogon(run.Prompts, u"Admin"_s, first.Options().AdminPassword, u"Office"_s);
