@@ -97,15 +97,52 @@ void TDBConnection::Activate()
     FActivating = true;
     StopSession();
     FClient->SetTimeout(FConnectTimeoutMs);
-    if (Connect())
-        Login();
+    if (FServers.isEmpty()) {
+        if (Connect(true))
+            Login(true);
+    } else {
+        // A server that answers the login, even with a rejection, ends the search.
+        for (qsizetype i = 0; i < FServers.size(); ++i) {
+            const bool last = i == FServers.size() - 1;
+            UseServer(FServers.at(i));
+            if (Connect(last) && Login(last))
+                break;
+        }
+    }
     FClient->SetTimeout(FRequestTimeoutMs);
     FActivating = false;
 }
 
+void TDBConnection::SetHost(const QString& host)
+{
+    FServers.clear();
+    FHost = host;
+}
+
+void TDBConnection::SetPort(quint16 port)
+{
+    FServers.clear();
+    FPort = port;
+}
+
 void TDBConnection::SetTls(const TProtocolClient::TTls& tls)
 {
+    FServers.clear();
     FClient->SetTls(tls);
+}
+
+void TDBConnection::SetServers(const QList<TServer>& servers)
+{
+    FServers = servers;
+    if (!FServers.isEmpty())
+        UseServer(FServers.first());
+}
+
+void TDBConnection::UseServer(const TServer& server)
+{
+    FHost = server.Host;
+    FPort = server.Port;
+    FClient->SetTls(server.Tls);
 }
 
 const TProtocolClient::TTls& TDBConnection::Tls() const
@@ -113,17 +150,19 @@ const TProtocolClient::TTls& TDBConnection::Tls() const
     return FClient->Tls();
 }
 
-bool TDBConnection::Connect()
+bool TDBConnection::Connect(bool report)
 {
     if (FClient->ConnectToHost(FHost, FPort))
         return true;
-    ReportSocketError(FClient->CertificateRefused() ? ErrorCertificate
-                                                    : SocketErrorCode(FClient->LastSocketError()),
-                      FClient->LastSocketErrorString());
+    if (report)
+        ReportSocketError(FClient->CertificateRefused()
+                              ? ErrorCertificate
+                              : SocketErrorCode(FClient->LastSocketError()),
+                          FClient->LastSocketErrorString());
     return false;
 }
 
-void TDBConnection::Login()
+bool TDBConnection::Login(bool report)
 {
     TProtocolClient::TLoginResult result;
     try {
@@ -131,9 +170,11 @@ void TDBConnection::Login()
     } catch (const TProtocolError& error) {
         const bool timedOut = error.Kind() == TProtocolError::TKind::Timeout;
         FClient->Disconnect();
-        ReportSocketError(timedOut ? ErrorTimedOut : SocketErrorCode(FClient->LastSocketError()),
-                          error.Message());
-        return;
+        if (report)
+            ReportSocketError(timedOut ? ErrorTimedOut
+                                       : SocketErrorCode(FClient->LastSocketError()),
+                              error.Message());
+        return false;
     }
     FLoginMessage = result.Message;
     FLoggedIn = result.Verified;
@@ -146,6 +187,7 @@ void TDBConnection::Login()
     }
     const bool verified = result.Verified;
     EmitQueued([this, verified] { emit LoginResult(verified); });
+    return true;
 }
 
 void TDBConnection::ReportSocketError(int code, const QString& text)

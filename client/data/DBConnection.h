@@ -24,16 +24,31 @@ public:
     // Not a socket number: the server's certificate (TLS) could not be verified.
     static constexpr int ErrorCertificate = 10900;
 
+    // One server of a connection that several servers share.
+    struct TServer {
+        QString Host;
+        quint16 Port = 0;
+        TProtocolClient::TTls Tls;
+    };
+
     explicit TDBConnection(QObject* parent = nullptr);
     ~TDBConnection() override;
 
+    // The server of the last connection tried (or the one set): the one reached while active.
     QString Host() const { return FHost; }
-    void SetHost(const QString& host) { FHost = host; }
     quint16 Port() const { return FPort; }
+    const TProtocolClient::TTls& Tls() const;
+    // Host, port and TLS name the one server to use and drop the list of SetServers.
+    void SetHost(const QString& host);
+    void SetPort(quint16 port);
     // TLS or plain TCP from the next connection on.
     void SetTls(const TProtocolClient::TTls& tls);
-    const TProtocolClient::TTls& Tls() const;
-    void SetPort(quint16 port) { FPort = port; }
+    // Servers that serve one database, tried in this order by every Activate (the logon and
+    // each reconnect): one that cannot be reached is passed over; only the last one's failure
+    // is signalled. Host, port and TLS are the first's until Activate has tried them.
+    void SetServers(const QList<TServer>& servers);
+    // The list of SetServers; empty when one server was set by host and port.
+    const QList<TServer>& Servers() const { return FServers; }
     QString UserName() const { return FUserName; }
     void SetUserName(const QString& name) { FUserName = name; }
     void SetPassword(const QString& password) { FPassword = password; }
@@ -54,8 +69,9 @@ public:
     // Appends a coded-message parameter named by its position: FastAdd0, FastAdd1, ...
     static void FastAdd(TParamList& list, const TValue& value);
 
-    // Connects and logs in, blocking for at most the connect timeout each. A failed
-    // connect emits SocketError then Disconnected; a login answer emits LoginResult (a
+    // Connects and logs in, blocking for at most the connect timeout each (for each server
+    // of a list until one answers the login). A failed connect emits SocketError then
+    // Disconnected; a login answer emits LoginResult (a
     // rejected login also closes the socket: the next Activate connects afresh). Every
     // outcome is signalled from the event loop, after Activate has returned. Does nothing
     // while already active, so a retry never disturbs a working connection.
@@ -108,8 +124,11 @@ private:
     bool Deliver(const QCborMap& frame);
     void OnClientDisconnected();
     void Ping();
-    bool Connect();
-    void Login();
+    void UseServer(const TServer& server);
+    // Each false when the server could not be reached; the failure is signalled only when
+    // `report` is set.
+    bool Connect(bool report);
+    bool Login(bool report);
     void ReportSocketError(int code, const QString& text);
     void StopSession();
     void EmitQueued(std::function<void()> emitter);
@@ -117,6 +136,7 @@ private:
     std::unique_ptr<TProtocolClient> FClient;
     QString FHost = QStringLiteral("127.0.0.1");
     quint16 FPort = 9000;
+    QList<TServer> FServers;
     QString FUserName;
     QString FPassword;
     QString FAppName = QStringLiteral("Kivo");

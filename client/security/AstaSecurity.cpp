@@ -54,11 +54,11 @@ void TAstaSecurity::LoadConnections(const QStringList& fileNames)
 
 void TAstaSecurity::ApplyConnection(TDBConnection& connection)
 {
-    if (const TConnection* entry = FConnections.Find(Connection())) {
-        connection.SetHost(entry->Host);
-        connection.SetPort(static_cast<quint16>(entry->Port));
-        connection.SetTls({entry->Tls, entry->CaFile});
-    }
+    QList<TDBConnection::TServer> servers;
+    for (const TConnection& entry : FConnections.Servers(Connection()))
+        servers.append({entry.Host, static_cast<quint16>(entry.Port), {entry.Tls, entry.CaFile}});
+    if (!servers.isEmpty())
+        connection.SetServers(servers);
 }
 
 void TAstaSecurity::GetConnectionNames(QStringList& list)

@@ -41,8 +41,9 @@ public:
     void LoadConnections(const QStringList& fileNames);
     bool ConnectionFileFound() const { return FConnectionFileFound; }
     TConnectionList& Connections() { return FConnections; }
-    // Sets host and port from the first entry named exactly as Connection(); without one the
-    // connection keeps its address.
+    // Gives the connection every entry named exactly as Connection(), in file order, as the
+    // servers it tries; host and port are the first's. Without one the connection keeps its
+    // address.
     void ApplyConnection(TDBConnection& connection);
 
     void AddGroup(const QString& groupName) override;

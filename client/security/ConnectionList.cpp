@@ -49,6 +49,16 @@ const TConnection* TConnectionList::Find(const QString& name) const
     return nullptr;
 }
 
+QList<TConnection> TConnectionList::Servers(const QString& name) const
+{
+    QList<TConnection> servers;
+    for (const TConnection& entry : FItems) {
+        if (entry.Name == name)
+            servers.append(entry);
+    }
+    return servers;
+}
+
 QStringList TConnectionList::Names() const
 {
     QStringList names;

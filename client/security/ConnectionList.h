@@ -24,6 +24,8 @@ public:
     // The first entry whose name equals `name` exactly (case counts); null when none does.
     // Valid until the list changes.
     const TConnection* Find(const QString& name) const;
+    // Every entry named exactly `name`, in file order: the servers of that connection.
+    QList<TConnection> Servers(const QString& name) const;
     // The names in file order.
     QStringList Names() const;
 

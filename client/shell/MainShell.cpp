@@ -294,9 +294,19 @@ QString TMainShell::ConnectDescription() const
     return FOnline ? u"Working Online"_s : u"Working Offline"_s;
 }
 
+QString TMainShell::ShownConnection() const
+{
+    // Of a connection that several servers share, the one that answered.
+    const TDBConnection& connection = FData.DBConnection;
+    if (!FOnline || connection.Servers().size() < 2)
+        return FConnectionName;
+    return u"%1 (%2:%3)"_s.arg(FConnectionName, connection.Host(),
+                               QString::number(connection.Port()));
+}
+
 void TMainShell::UpdateStatusBar()
 {
-    StatusPanel0->SetText(StatusTextFor(FConnectionName, FLogonDialog.Username()));
+    StatusPanel0->SetText(StatusTextFor(ShownConnection(), FLogonDialog.Username()));
     StatusPanel1->SetPicture(Icons::Pixmap(ConnectImageName(), 16));
     StatusPanel1->SetText(ConnectDescription());
     const QColor colour = FIsTest ? QColor(Qt::red) : QColor();

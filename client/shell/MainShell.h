@@ -62,6 +62,9 @@ public:
 
     // ---- State ----
     QString ConnectionName() const { return FConnectionName; }
+    // What the status bar names: ConnectionName, and while online the host and port reached
+    // when the name lists several servers ("Office (kivo2.example:9000)").
+    QString ShownConnection() const;
     QString PortText() const { return FPortText; }
     bool Online() const { return FOnline; }
     // "ONLINE" or "OFFLINE": the picture of the status bar.

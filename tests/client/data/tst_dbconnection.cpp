@@ -59,6 +59,8 @@ private slots:
     void LoginResultArrivesFromTheEventLoop();
     void ActivateWhileActiveKeepsTheConnection();
     void RefusedConnection();
+    void ServersTriedInOrder_data();
+    void ServersTriedInOrder();
     void SocketErrorCodes_data();
     void SocketErrorCodes();
     void KilledServer();
@@ -128,6 +130,51 @@ void TestDBConnection::LoginResultArrivesFromTheEventLoop()
         QVERIFY(connection.Client().IsConnected());
     else
         QCOMPARE(DBErrorOf([&] { connection.Client(); }), NotConnected);
+}
+
+void TestDBConnection::ServersTriedInOrder_data()
+{
+    QTest::addColumn<QStringList>("servers"); // "refused", "server"
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("reached"); // the index of the server Host and Port name at the end
+    QTest::newRow("one refused, the next logs on")
+        << QStringList{u"refused"_s, u"server"_s} << u"admin-secret"_s << QStringList{u"login 1"_s}
+        << 1;
+    QTest::newRow("the first answers") << QStringList{u"server"_s, u"refused"_s}
+                                       << u"admin-secret"_s << QStringList{u"login 1"_s} << 0;
+    QTest::newRow("a rejection stands") << QStringList{u"server"_s, u"refused"_s}
+                                        << u"admin-wrong"_s << QStringList{u"login 0"_s} << 0;
+    QTest::newRow("none reached: the last one's failure only")
+        << QStringList{u"refused"_s, u"refused"_s} << u"admin-secret"_s
+        << QStringList{u"error 10061"_s, u"disconnected"_s} << 1;
+}
+
+void TestDBConnection::ServersTriedInOrder()
+{
+    QFETCH(QStringList, servers);
+    QFETCH(QString, password);
+    QFETCH(QStringList, events);
+    QFETCH(int, reached);
+    TPortHold refusing;
+    QList<TDBConnection::TServer> list;
+    for (const QString& server : servers)
+        list.append({u"127.0.0.1"_s, server == u"server"_s ? FServer.Port() : refusing.Port(), {}});
+    TDBConnection connection;
+    const QStringList* seen = Record(connection);
+    connection.SetServers(list);
+    QCOMPARE(connection.Port(), list.first().Port);
+    connection.SetUserName(u"Admin"_s);
+    connection.SetPassword(password);
+    connection.Activate();
+    QTRY_COMPARE_WITH_TIMEOUT(seen->size(), events.size(), WaitMs);
+    QTest::qWait(50);
+    QCOMPARE(*seen, events);
+    QCOMPARE(connection.Port(), list.at(reached).Port);
+    QCOMPARE(connection.Servers().size(), servers.size());
+    // An address set alone is one server again.
+    connection.SetHost(u"127.0.0.1"_s);
+    QVERIFY(connection.Servers().isEmpty());
 }
 
 void TestDBConnection::ActivateWhileActiveKeepsTheConnection()

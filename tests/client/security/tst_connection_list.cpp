@@ -41,6 +41,8 @@ private slots:
     void unreadableFileThrows();
     void find_data();
     void find();
+    void servers_data();
+    void servers();
     void splitHostPort_data();
     void splitHostPort();
     void portFromText_data();
@@ -166,6 +168,37 @@ void TestConnectionList::find()
 
     const TConnection* entry = list.Find(name);
     QCOMPARE(entry ? Describe(*entry) : QString(), found);
+}
+
+void TestConnectionList::servers_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("servers");
+
+    QTest::newRow("every line of the name, in file order")
+        << u"Office"_s
+        << QStringList{u"Office|kivo1.example|9000|"_s,
+                       u"Office|kivo2.example|9100||tls|/etc/kivo/ca.pem"_s,
+                       u"Office|10.0.0.7|9000|spare"_s};
+    QTest::newRow("one line") << u"Test"_s << QStringList{u"Test|127.0.0.1|9000|"_s};
+    QTest::newRow("case counts") << u"office"_s << QStringList();
+    QTest::newRow("spaces count") << u"Office "_s << QStringList{u"Office |kivo9.example|9000|"_s};
+    QTest::newRow("unknown") << u"Other"_s << QStringList();
+}
+
+void TestConnectionList::servers()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, servers);
+    TConnectionList list;
+    for (const QString& line : {u"Office,kivo1.example,9000"_s, u"Test,127.0.0.1"_s,
+                                u"Office,kivo2.example,9100,,tls,/etc/kivo/ca.pem"_s,
+                                u"Office ,kivo9.example"_s, u"Office,10.0.0.7,,spare"_s})
+        list.AddFromLine(line);
+
+    QCOMPARE(Describe(list.Servers(name)), servers);
+    const TConnection* first = list.Find(name);
+    QCOMPARE(first ? Describe(*first) : QString(), servers.value(0));
 }
 
 void TestConnectionList::splitHostPort_data()

@@ -512,10 +512,13 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
-        QTest::newRow("first of two Main") << u"Main"_s << u"10.0.0.5"_s << 9010;
-        QTest::newRow("default port") << u"Test"_s << u"127.0.0.1"_s << 9000;
-        QTest::newRow("case matters") << u"main"_s << u"old-host"_s << 1234;
-        QTest::newRow("not listed") << u"Elsewhere"_s << u"old-host"_s << 1234;
+        QTest::addColumn<QStringList>("expectedServers"); // the servers tried, in order
+        QTest::newRow("first of two Main") << u"Main"_s << u"10.0.0.5"_s << 9010
+                                           << QStringList{u"10.0.0.5:9010"_s, u"10.0.0.6:9020"_s};
+        QTest::newRow("default port")
+            << u"Test"_s << u"127.0.0.1"_s << 9000 << QStringList{u"127.0.0.1:9000"_s};
+        QTest::newRow("case matters") << u"main"_s << u"old-host"_s << 1234 << QStringList();
+        QTest::newRow("not listed") << u"Elsewhere"_s << u"old-host"_s << 1234 << QStringList();
     }
 
     void applyConnection()
@@ -523,6 +526,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, host);
         QFETCH(int, port);
+        QFETCH(QStringList, expectedServers);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"connection.dat"_s);
         QFile dat(file);
@@ -538,6 +542,10 @@ private slots:
         security.ApplyConnection(connection);
         QCOMPARE(connection.Host(), host);
         QCOMPARE(int(connection.Port()), port);
+        QStringList servers;
+        for (const TDBConnection::TServer& server : connection.Servers())
+            servers.append(u"%1:%2"_s.arg(server.Host).arg(server.Port));
+        QCOMPARE(servers, expectedServers);
     }
 };
 

@@ -113,6 +113,12 @@ private slots:
     void systemListJoinsTheUsersOwn();
     void tlsConnectionOfTheList_data();
     void tlsConnectionOfTheList();
+    void severalServersOfOneName_data();
+    void severalServersOfOneName();
+    void noServerOfTheNameAnswers_data();
+    void noServerOfTheNameAnswers();
+    void rejectedLogonIsNotPassedOn();
+    void reconnectGoesThroughTheServersAgain();
     void testConnectionTurnsTheStatusRed_data();
     void testConnectionTurnsTheStatusRed();
     void buttons_data();
@@ -157,6 +163,8 @@ private slots:
 private:
     QString Address() const { return u"127.0.0.1:%1"_s.arg(FServer->Port()); }
     QString PasswordOf(const QString& user) const;
+    // connection.dat of the run's folder.
+    bool WriteConnectionList(const QStringList& lines) const;
     // Logs the run on as the user through its logon dialog and waits for the main window.
     bool LogOn(TShellRun& run, const QString& user);
     // A job number the quick search then finds exactly once.
@@ -183,6 +191,13 @@ void TestMainShell::init()
 QString TestMainShell::PasswordOf(const QString& user) const
 {
     return user == u"Admin"_s ? FServer->Options().AdminPassword : FServer->Options().DemoPassword;
+}
+
+bool TestMainShell::WriteConnectionList(const QStringList& lines) const
+{
+    QFile list(FFolder->filePath(u"connection.dat"_s));
+    return list.open(QIODevice::WriteOnly | QIODevice::Text) &&
+           list.write((lines.join(u'\n') + u'\n').toUtf8()) > 0;
 }
 
 bool TestMainShell::LogOn(TShellRun& run, const QString& user)
@@ -378,6 +393,139 @@ void TestMainShell::tlsConnectionOfTheList()
     QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Ended(), WaitMs);
     QCOMPARE(run.Prompts.PendingAnswers(), 0);
     QVERIFY(!run.Shell.Online());
+}
+
+void TestMainShell::severalServersOfOneName_data()
+{
+    QTest::addColumn<bool>("untrusted"); // the first server's certificate, else nobody listens
+    QTest::newRow("first refuses") << false;
+    QTest::newRow("first's certificate not trusted") << true;
+}
+
+// The first server cannot be reached: the second is logged on to, and the status bar says so.
+void TestMainShell::severalServersOfOneName()
+{
+    QFETCH(bool, untrusted);
+    TPortHold refusing;
+    TTestCertificates certificates;
+    std::optional<TTestServer> secure;
+    QString first = u"Office,127.0.0.1,%1"_s.arg(refusing.Port());
+    if (untrusted) {
+        QVERIFY2(certificates.Make(), qPrintable(certificates.Error()));
+        TTestServer::TOptions options;
+        options.ExtraArguments = certificates.ServerArguments();
+        secure.emplace(options);
+        QVERIFY2(secure->Start(), qPrintable(secure->Log()));
+        first = u"Office,127.0.0.1,%1,,tls,%2"_s.arg(secure->Port())
+                    .arg(certificates.Certificate(u"stranger-ca"_s));
+    }
+    QVERIFY(WriteConnectionList({first, u"Office,127.0.0.1,%1"_s.arg(FServer->Port())}));
+
+    TShellRun run(*FFolder);
+    ScriptLogon(run.Prompts, u"Admin"_s, PasswordOf(u"Admin"_s), u"Office"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online() && run.Shell.isVisible(), WaitMs);
+    QCOMPARE(run.Data.DBConnection.Port(), FServer->Port());
+    QVERIFY(!run.Data.DBConnection.Tls().Enabled);
+    QCOMPARE(run.Shell.StatusPanel0->Text(),
+             u"Connected to Office (127.0.0.1:%1) as Admin"_s.arg(FServer->Port()));
+    QCOMPARE(run.Shell.ConnectionName(), u"Office"_s);
+    QCOMPARE(run.Data.LoginAttempts(), 1);
+    QVERIFY(run.Prompts.ShownTexts().filter(u"Error"_s).isEmpty());
+    // The name is kept, not the server that answered.
+    TSettings stored(FFolder->filePath(u"Kivo.ini"_s));
+    stored.Read();
+    QCOMPARE(stored.DatabaseSettings().Connection, u"Office"_s);
+}
+
+void TestMainShell::noServerOfTheNameAnswers_data()
+{
+    QTest::addColumn<int>("servers");
+    QTest::newRow("one server") << 1;
+    QTest::newRow("two servers") << 2;
+}
+
+// Only the last server's failure is told, as it is told of a connection of one server.
+void TestMainShell::noServerOfTheNameAnswers()
+{
+    QFETCH(int, servers);
+    TPortHold first;
+    TPortHold second;
+    QStringList lines{u"Office,127.0.0.1,%1"_s.arg(first.Port())};
+    if (servers == 2)
+        lines.append(u"Office,127.0.0.1,%1"_s.arg(second.Port()));
+    QVERIFY(WriteConnectionList(lines));
+    const quint16 last = servers == 2 ? second.Port() : first.Port();
+
+    TShellRun run(*FFolder);
+    ScriptLogon(run.Prompts, u"Admin"_s, PasswordOf(u"Admin"_s), u"Office"_s);
+    run.Prompts.Expect(
+        TPromptKind::Error,
+        u"Error 10061: Connection refused. Verify that a server is available at 127.0.0.1 on "
+        "Port: %1"_s.arg(last));
+    ScriptLogon(run.Prompts, u"Admin"_s, {}, u"Office"_s, false);
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Ended(), WaitMs);
+    QCOMPARE(run.Prompts.PendingAnswers(), 0);
+    QVERIFY(!run.Shell.Online());
+    QCOMPARE(run.Shell.StatusPanel0->Text(), u"Connected to Office as Admin"_s);
+}
+
+// A server that answers the log-on, even with a rejection, is the one: the next is not tried.
+void TestMainShell::rejectedLogonIsNotPassedOn()
+{
+    TTestServer first;
+    TTestServer second;
+    QVERIFY2(first.Start(), qPrintable(first.Log()));
+    QVERIFY2(second.Start(), qPrintable(second.Log()));
+    QVERIFY(WriteConnectionList(
+        {u"Office,127.0.0.1,%1"_s.arg(first.Port()), u"Office,127.0.0.1,%1"_s.arg(second.Port())}));
+
+    TShellRun run(*FFolder);
+    ScriptLogon(run.Prompts, u"Admin"_s, u"wrong"_s, u"Office"_s);
+    quint16 rejectedBy = 0;
+    run.Prompts.AnswerDialog<TLogonForm>([&](TLogonForm& form) {
+        rejectedBy = run.Data.DBConnection.Port();
+        form.edUserName->setText(u"Admin"_s);
+        form.edPassword->setText(first.Options().AdminPassword);
+        form.Database->setEditText(u"Office"_s);
+        return int(QDialog::Accepted);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online(), WaitMs);
+    QCOMPARE(rejectedBy, first.Port());
+    QCOMPARE(run.Data.LoginAttempts(), 2);
+    QCOMPARE(run.Shell.StatusPanel0->Text(),
+             u"Connected to Office (127.0.0.1:%1) as Admin"_s.arg(first.Port()));
+    QVERIFY(run.Prompts.ShownTexts().filter(u"Error"_s).isEmpty());
+    second.Stop();
+    QVERIFY2(!second.Log().contains(u"Connection from"_s), qPrintable(second.Log()));
+}
+
+// A lost connection is taken up again by the first server of the name that answers.
+void TestMainShell::reconnectGoesThroughTheServersAgain()
+{
+    TTestServer first;
+    TTestServer second;
+    QVERIFY2(first.Start(), qPrintable(first.Log()));
+    QVERIFY2(second.Start(), qPrintable(second.Log()));
+    QVERIFY(WriteConnectionList(
+        {u"Office,127.0.0.1,%1"_s.arg(first.Port()), u"Office,127.0.0.1,%1"_s.arg(second.Port())}));
+
+    TShellRun run(*FFolder);
+    ScriptLogon(run.Prompts, u"Admin"_s, first.Options().AdminPassword, u"Office"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online(), WaitMs);
+    QCOMPARE(run.Shell.StatusPanel0->Text(),
+             u"Connected to Office (127.0.0.1:%1) as Admin"_s.arg(first.Port()));
+    QSignalSpy lost(&run.Data.DBConnection, &TDBConnection::Disconnected);
+    first.Kill();
+    QVERIFY(lost.wait(WaitMs));
+    QVERIFY(!run.Shell.Online());
+    QCOMPARE(run.Shell.StatusPanel0->Text(), u"Connected to Office as Admin"_s);
+    // Without a logon dialog: the data module's reconnect finds the second server.
+    QTRY_VERIFY_WITH_TIMEOUT(run.Shell.Online(), WaitMs);
+    QCOMPARE(run.Data.DBConnection.Port(), second.Port());
+    QCOMPARE(run.Shell.StatusPanel0->Text(),
+             u"Connected to Office (127.0.0.1:%1) as Admin"_s.arg(second.Port()));
+    QCOMPARE(run.Prompts.PendingAnswers(), 0);
+    QVERIFY(run.Prompts.ShownTexts().filter(u"Error"_s).isEmpty());
 }
 
 void TestMainShell::systemListJoinsTheUsersOwn()
