@@ -260,16 +260,26 @@ bool TResultSet::Decode(const QByteArray& body, TResultSet* result)
     if (!reader.isMap() || !reader.enterContainer())
         return false;
     QString key;
+    // The rows are read by the columns before them: columns given twice, or after the rows,
+    // would leave rows of other lengths than the columns.
+    bool columns = false;
+    bool rows = false;
+    bool outParams = false;
     while (reader.hasNext()) {
         if (!ReadCborText(reader, &key))
             return false;
         if (key == Msg::Columns) {
-            if (!ReadColumns(reader, &result->Columns))
+            if (columns || rows || !ReadColumns(reader, &result->Columns))
                 return false;
+            columns = true;
         } else if (key == Msg::Rows) {
-            if (!ReadRows(reader, result->Columns, &result->Rows))
+            if (rows || !ReadRows(reader, result->Columns, &result->Rows))
                 return false;
+            rows = true;
         } else if (key == Msg::Out) {
+            if (outParams)
+                return false;
+            outParams = true;
             const QCborValue out = QCborValue::fromCbor(reader);
             if (reader.lastError() != QCborError::NoError ||
                 !ParamsFromCbor(out, &result->OutParams))

@@ -264,6 +264,21 @@ void TestProtocol::ResultDecodeRefusesGarbage_data()
         << QByteArray::fromHex("a267636f6c756d6e7381a1616e616164726f77738181666b6976");
     QTest::newRow("ends inside the out parameters")
         << QByteArray::fromHex("a1636f757482a2616e6161617682016c");
+    // Found by fuzz_resultset: columns given twice made rows shorter than the columns.
+    const QCborArray columns{QCborMap{{u"n"_s, u"a"_s}, {u"ty"_s, 1}}};
+    const QCborArray rows{QCborArray{u"x"_s}};
+    QTest::newRow("columns twice")
+        << QByteArray::fromHex("a3") + QCborValue(u"columns"_s).toCbor() +
+               QCborValue(columns).toCbor() + QCborValue(u"rows"_s).toCbor() +
+               QCborValue(rows).toCbor() + QCborValue(u"columns"_s).toCbor() +
+               QCborValue(columns).toCbor();
+    QTest::newRow("columns after the rows")
+        << QByteArray::fromHex("a2") + QCborValue(u"rows"_s).toCbor() + QCborValue(rows).toCbor() +
+               QCborValue(u"columns"_s).toCbor() + QCborValue(columns).toCbor();
+    QTest::newRow("rows twice") << QByteArray::fromHex("a3") + QCborValue(u"columns"_s).toCbor() +
+                                       QCborValue(columns).toCbor() +
+                                       QCborValue(u"rows"_s).toCbor() + QCborValue(rows).toCbor() +
+                                       QCborValue(u"rows"_s).toCbor() + QCborValue(rows).toCbor();
 }
 
 void TestProtocol::ResultDecodeRefusesGarbage()
