@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -79,10 +80,10 @@ TPgConnection::TPgConnection(const QString& address)
     : FName(address)
 {
     const QUrl url(address);
-    if (!url.password().isEmpty())
-        throw TDbError(
-            u"Cannot open database %1: give the password in PGPASSWORD or a password "
-            "file (PGPASSFILE), not in the address"_s.arg(url.toString(QUrl::RemovePassword)));
+    if (!url.password().isEmpty() || QUrlQuery(url).hasQueryItem(u"password"_s))
+        throw TDbError(u"Cannot open database %1: give the password in PGPASSWORD or a password "
+                       "file (PGPASSFILE), not in the address"_s.arg(
+                           url.toString(QUrl::RemovePassword | QUrl::RemoveQuery)));
     const QByteArray dbname = address.toUtf8();
     const char* keys[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
     const char* values[] = {dbname.constData(), "UTF8", "kivo-server", nullptr};

@@ -352,12 +352,15 @@ void TestStore::failures()
 void TestStore::passwordNotInTheAddress()
 {
     TDatabase db;
-    try {
-        db.Open(u"postgresql://kivo:secret@127.0.0.1:1/kivo"_s);
-        QFAIL("opened");
-    } catch (const TDbError& error) {
-        QVERIFY2(!error.Message().contains(u"secret"_s), qPrintable(error.Message()));
-        QVERIFY2(error.Message().contains(u"PGPASSWORD"_s), qPrintable(error.Message()));
+    for (const QString& address : {u"postgresql://kivo:secret@127.0.0.1:1/kivo"_s,
+                                   u"postgresql://kivo@127.0.0.1:1/kivo?password=secret"_s}) {
+        try {
+            db.Open(address);
+            QFAIL("opened");
+        } catch (const TDbError& error) {
+            QVERIFY2(!error.Message().contains(u"secret"_s), qPrintable(error.Message()));
+            QVERIFY2(error.Message().contains(u"PGPASSWORD"_s), qPrintable(error.Message()));
+        }
     }
     QVERIFY_THROWS_EXCEPTION(TDbError, db.Open(u"postgresql://kivo@127.0.0.1:1/kivo"_s));
 }
