@@ -64,7 +64,8 @@ void IgnoreNotice(void*, const char*) {}
 
 bool IsTransactionControl(const QString& sql)
 {
-    const QString first = sql.trimmed().section(QRegularExpression(u"\\W"_s), 0, 0).toUpper();
+    static const QRegularExpression nonWord(u"\\W"_s);
+    const QString first = sql.trimmed().section(nonWord, 0, 0).toUpper();
     return first == u"BEGIN" || first == u"COMMIT" || first == u"END" || first == u"ROLLBACK" ||
            first == u"SAVEPOINT" || first == u"RELEASE" || first == u"START";
 }

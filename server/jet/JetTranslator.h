@@ -19,6 +19,12 @@ struct TJetStatement {
     // PostgreSQL: the names written in brackets, by the lower case they are sent in, so the
     // result's columns get them back as written.
     QHash<QString, QString> Names;
+
+    // The Jet name of a result column the store named so.
+    QString ResultName(const QString& storeName) const
+    {
+        return Names.value(storeName.toLower(), storeName);
+    }
 };
 
 // Throws TJetError for text that cannot be translated. Named parameters come out in lower

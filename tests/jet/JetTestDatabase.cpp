@@ -122,8 +122,7 @@ TResultSet TJetTestDatabase::Run(const QString& jetSql, const TParamList& params
     TResultSet result = statement.FetchAll();
     for (int i = 0; i < result.Columns.size(); ++i) {
         QString& name = result.Columns[i].Name;
-        name = FDb.IsSqlite() ? JetColumnName(statement.Handle(), i)
-                              : translated.Names.value(name.toLower(), name);
+        name = FDb.IsSqlite() ? JetColumnName(statement.Handle(), i) : translated.ResultName(name);
     }
     if (translated.Kind != TJetStatement::TKind::Select)
         result.RowsAffected = FDb.Changes();

@@ -165,6 +165,8 @@ private:
     QString PasswordOf(const QString& user) const;
     // connection.dat of the run's folder.
     bool WriteConnectionList(const QStringList& lines) const;
+    // Starts both servers and lists them, in this order, as the connection "Office".
+    bool StartOffice(TTestServer& first, TTestServer& second) const;
     // Logs the run on as the user through its logon dialog and waits for the main window.
     bool LogOn(TShellRun& run, const QString& user);
     // A job number the quick search then finds exactly once.
@@ -198,6 +200,18 @@ bool TestMainShell::WriteConnectionList(const QStringList& lines) const
     QFile list(FFolder->filePath(u"connection.dat"_s));
     return list.open(QIODevice::WriteOnly | QIODevice::Text) &&
            list.write((lines.join(u'\n') + u'\n').toUtf8()) > 0;
+}
+
+bool TestMainShell::StartOffice(TTestServer& first, TTestServer& second) const
+{
+    for (TTestServer* server : {&first, &second}) {
+        if (!server->Start()) {
+            qWarning("%s", qPrintable(server->Log()));
+            return false;
+        }
+    }
+    return WriteConnectionList(
+        {u"Office,127.0.0.1,%1"_s.arg(first.Port()), u"Office,127.0.0.1,%1"_s.arg(second.Port())});
 }
 
 bool TestMainShell::LogOn(TShellRun& run, const QString& user)
@@ -474,10 +488,7 @@ void TestMainShell::rejectedLogonIsNotPassedOn()
 {
     TTestServer first;
     TTestServer second;
-    QVERIFY2(first.Start(), qPrintable(first.Log()));
-    QVERIFY2(second.Start(), qPrintable(second.Log()));
-    QVERIFY(WriteConnectionList(
-        {u"Office,127.0.0.1,%1"_s.arg(first.Port()), u"Office,127.0.0.1,%1"_s.arg(second.Port())}));
+    QVERIFY(StartOffice(first, second));
 
     TShellRun run(*FFolder);
     ScriptLogon(run.Prompts, u"Admin"_s, u"wrong"_s, u"Office"_s);
@@ -504,10 +515,7 @@ void TestMainShell::reconnectGoesThroughTheServersAgain()
 {
     TTestServer first;
     TTestServer second;
-    QVERIFY2(first.Start(), qPrintable(first.Log()));
-    QVERIFY2(second.Start(), qPrintable(second.Log()));
-    QVERIFY(WriteConnectionList(
-        {u"Office,127.0.0.1,%1"_s.arg(first.Port()), u"Office,127.0.0.1,%1"_s.arg(second.Port())}));
+    QVERIFY(StartOffice(first, second));
 
     TShellRun run(*FFolder);
     ScriptLogon(run.Prompts, u"Admin"_s, first.Options().AdminPassword, u"Office"_s);
