@@ -1,8 +1,10 @@
 #include "server/core/SqlRunner.h"
 
+#include "server/core/ClientRoles.h"
 #include "server/core/CustomerVisibility.h"
 #include "server/core/SecurityTables.h"
 #include "server/core/SessionRights.h"
+#include "server/core/StatementClock.h"
 #include "server/core/StatementKinds.h"
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
@@ -40,14 +42,14 @@ namespace {
 const QString ChangedByOtherUser =
     u"This entry was changed by another user. Reload it to see the changes."_s;
 
-std::unique_ptr<TStatement> PrepareClientStatement(
-    TDatabase& db, const QString& sql, const TSessionRights& rights,
-    TClientStatementGuard::TSource source = TClientStatementGuard::TSource::Statement)
+// On SQLite the authorizer watches the statement while it is prepared; on PostgreSQL the
+// statement runs under the session's role (TClientRoleScope), which refuses it when it runs.
+std::unique_ptr<TStatement> PrepareClientStatement(TDatabase& db, const QString& sql,
+                                                   const TSessionRights& rights,
+                                                   TClientStatementGuard::TSource source)
 {
-    // The rights of client statements are enforced by SQLite's authorizer; on PostgreSQL they
-    // will be by database roles, and until then no client statement runs there.
     if (!db.IsSqlite())
-        throw TDbError(u"This server's PostgreSQL store does not take client statements yet"_s);
+        return std::make_unique<TStatement>(db, sql);
     TClientStatementGuard guard(db, rights, source);
     std::unique_ptr<TStatement> statement;
     try {
@@ -61,6 +63,36 @@ std::unique_ptr<TStatement> PrepareClientStatement(
     if (!refusal.isEmpty())
         throw TDbError(refusal);
     return statement;
+}
+
+// The refusal of a failed statement run under a role, else the failure in a user's words.
+[[noreturn]] void RethrowRefused(const TDbError& error, const TClientRoleScope& role,
+                                 const QStringList& tables,
+                                 std::optional<TableRights::TWrite> write)
+{
+    if (const QString refusal = role.Refusal(error, tables, write); !refusal.isEmpty())
+        throw TDbError(refusal);
+    if (error.Code() == SQLITE_INTERRUPT) {
+        if (TStatementClock* clock = TStatementClock::Current()) {
+            clock->NoteTimeout();
+            throw TDbError(clock->Message(), error.Code());
+        }
+    }
+    Rethrow(error);
+}
+
+std::optional<TableRights::TWrite> WriteOf(TJetStatement::TKind kind)
+{
+    switch (kind) {
+    case TJetStatement::TKind::Insert:
+        return TableRights::TWrite::Insert;
+    case TJetStatement::TKind::Update:
+        return TableRights::TWrite::Update;
+    case TJetStatement::TKind::Delete:
+        return TableRights::TWrite::Delete;
+    default:
+        return std::nullopt;
+    }
 }
 
 void BindClientParams(TStatement& statement, const TParamList& params)
@@ -87,6 +119,7 @@ void BindClientParams(TStatement& statement, const TParamList& params)
 // One column of a table as the schema declares it.
 struct TTableColumn {
     QString Name;
+    QString Sql; // quoted as the store keeps it
     bool NotNull = false;
     QString Default;
     bool IsYesNo = false; // BIT: any value but 0 is True, as in Jet
@@ -94,27 +127,43 @@ struct TTableColumn {
 
 struct TTableInfo {
     QString Name;
+    QString Sql;                          // quoted as the store keeps it
+    QString Is;                           // the store's comparison that takes Null as a value
     QHash<QString, TTableColumn> Columns; // key: lower-case name
 };
 
+QString Quoted(const QString& identifier)
+{
+    QString text = identifier;
+    return u'"' + text.replace(u'"', u"\"\""_s) + u'"';
+}
+
 TTableInfo LoadTable(TDatabase& db, const QString& requested)
 {
-    TStatement find(db, u"select name from sqlite_master where type='table' and name=? "
-                        "collate nocase"_s);
-    find.Bind(1, TValue::Text(requested));
-    if (!find.Step())
-        throw TDbError(u"The table %1 does not exist"_s.arg(requested));
     TTableInfo info;
-    info.Name = find.Text(0);
-    if (SecurityTables::IsWriteProtected(info.Name))
-        throw TDbError(SecurityTables::RefusalMessage(info.Name));
-    TStatement columns(db,
-                       u"select name, \"notnull\", dflt_value, type from pragma_table_info(?)"_s);
-    columns.Bind(1, TValue::Text(info.Name));
-    while (columns.Step()) {
-        TTableColumn column{columns.Text(0), columns.Int(1) != 0,
-                            columns.IsNull(2) ? QString() : columns.Text(2),
-                            columns.Text(3).compare(u"BIT"_s, Qt::CaseInsensitive) == 0};
+    if (db.IsSqlite()) {
+        TStatement find(db, u"select name from sqlite_master where type='table' and name=? "
+                            "collate nocase"_s);
+        find.Bind(1, TValue::Text(requested));
+        if (find.Step())
+            info.Name = find.Text(0);
+    } else {
+        // PostgreSQL keeps the names in lower case; the request's spelling names the table.
+        info.Name = requested;
+    }
+    if (SecurityTables::IsWriteProtected(requested))
+        throw TDbError(SecurityTables::RefusalMessage(info.Name.isEmpty() ? requested : info.Name));
+    const QList<TStoreColumn> columns =
+        info.Name.isEmpty() || requested.startsWith(u"kivo_"_s, Qt::CaseInsensitive)
+            ? QList<TStoreColumn>()
+            : db.Store().Columns(info.Name);
+    if (columns.isEmpty())
+        throw TDbError(u"The table %1 does not exist"_s.arg(requested));
+    info.Sql = Quoted(db.IsSqlite() ? info.Name : info.Name.toLower());
+    info.Is = db.IsSqlite() ? u" is "_s : u" is not distinct from "_s;
+    for (const TStoreColumn& stored : columns) {
+        TTableColumn column{stored.Name, Quoted(stored.Stored), stored.NotNull, stored.Default,
+                            stored.DeclaredType.compare(u"BIT"_s, Qt::CaseInsensitive) == 0};
         info.Columns.insert(column.Name.toLower(), column);
     }
     return info;
@@ -126,12 +175,6 @@ const TTableColumn& Column(const TTableInfo& table, const QString& name)
     if (it == table.Columns.constEnd())
         throw TDbError(u"The field %1 does not exist in table %2"_s.arg(name, table.Name));
     return it.value();
-}
-
-QString Quoted(const QString& identifier)
-{
-    QString text = identifier;
-    return u'"' + text.replace(u'"', u"\"\""_s) + u'"';
 }
 
 // A Null posted to a column that may not hold one takes the column's default, as a Jet
@@ -161,7 +204,7 @@ QString KeyCondition(const TTableInfo& table, const TPostRequest& request, TPara
         const TParam* old = FindParam(request.OldKey, key);
         if (!old)
             throw TDbError(u"No value given for the key field %1"_s.arg(key));
-        parts.append(Quoted(column.Name) + (old->Value.IsNull() ? u" is ?"_s : u"=?"_s));
+        parts.append(column.Sql + (old->Value.IsNull() ? table.Is + u'?' : u"=?"_s));
         binds->append(*old);
     }
     return u" where "_s + parts.join(u" and "_s);
@@ -174,8 +217,8 @@ QString UnchangedCondition(const TTableInfo& table, const TPostRequest& request,
     for (const auto& old : request.OldValues) {
         const TTableColumn& column = Column(table, old.Name);
         // A Yes/No field read as True may hold 1 as well as -1.
-        condition += column.IsYesNo ? u" and (%1 <> 0) is (? <> 0)"_s.arg(Quoted(column.Name))
-                                    : u" and "_s + Quoted(column.Name) + u" is ?"_s;
+        condition += column.IsYesNo ? u" and (%1 <> 0)%2(? <> 0)"_s.arg(column.Sql, table.Is)
+                                    : u" and "_s + column.Sql + table.Is + u'?';
         binds->append(TParam{column.Name, Stored(column, old.Value), TParamDir::In});
     }
     return condition;
@@ -186,9 +229,8 @@ std::unique_ptr<TStatement> KeyedRow(TDatabase& db, const TTableInfo& table,
                                      const TPostRequest& request, const QString& column)
 {
     TParamList binds;
-    auto find =
-        std::make_unique<TStatement>(db, u"select %1 from %2"_s.arg(column, Quoted(table.Name)) +
-                                             KeyCondition(table, request, &binds));
+    auto find = std::make_unique<TStatement>(db, u"select %1 from %2"_s.arg(column, table.Sql) +
+                                                     KeyCondition(table, request, &binds));
     for (int i = 0; i < binds.size(); ++i)
         find->Bind(i + 1, binds[i].Value);
     return find;
@@ -225,28 +267,28 @@ qint64 RunPost(TDatabase& db, const TSessionRights& rights, const TTableInfo& ta
         QStringList names;
         for (const auto& value : request.Values) {
             const TTableColumn& column = Column(table, value.Name);
-            names.append(Quoted(column.Name));
+            names.append(column.Sql);
             binds.append(TParam{column.Name, Stored(column, value.Value), TParamDir::In});
         }
         if (names.isEmpty())
-            sql = u"insert into %1 default values"_s.arg(Quoted(table.Name));
+            sql = u"insert into %1 default values"_s.arg(table.Sql);
         else
             sql = u"insert into %1 (%2) values (%3)"_s.arg(
-                Quoted(table.Name), names.join(u','), QStringList(names.size(), u"?"_s).join(u','));
+                table.Sql, names.join(u','), QStringList(names.size(), u"?"_s).join(u','));
     } else if (request.Op == u"update") {
         QStringList sets;
         for (const auto& value : request.Values) {
             const TTableColumn& column = Column(table, value.Name);
-            sets.append(Quoted(column.Name) + u"=?"_s);
+            sets.append(column.Sql + u"=?"_s);
             binds.append(TParam{column.Name, Stored(column, value.Value), TParamDir::In});
         }
         if (sets.isEmpty())
             return 0;
-        sql = u"update %1 set %2"_s.arg(Quoted(table.Name), sets.join(u','));
+        sql = u"update %1 set %2"_s.arg(table.Sql, sets.join(u','));
         sql += KeyCondition(table, request, &binds);
         sql += UnchangedCondition(table, request, &binds);
     } else if (request.Op == u"delete") {
-        sql = u"delete from %1"_s.arg(Quoted(table.Name)) + KeyCondition(table, request, &binds);
+        sql = u"delete from %1"_s.arg(table.Sql) + KeyCondition(table, request, &binds);
     } else {
         throw TDbError(u"Unknown post operation %1"_s.arg(request.Op));
     }
@@ -254,7 +296,18 @@ qint64 RunPost(TDatabase& db, const TSessionRights& rights, const TTableInfo& ta
         PrepareClientStatement(db, sql, rights, TClientStatementGuard::TSource::PostedRow);
     for (int i = 0; i < binds.size(); ++i)
         statement->Bind(i + 1, binds[i].Value);
-    const qint64 changed = statement->Execute();
+    qint64 changed = 0;
+    {
+        const TClientRoleScope role(db, rights, TClientRoleScope::TSource::PostedRow);
+        try {
+            changed = statement->Execute();
+        } catch (const TDbError& error) {
+            RethrowRefused(error, role, {table.Name},
+                           request.Op == u"insert"   ? TableRights::TWrite::Insert
+                           : request.Op == u"update" ? TableRights::TWrite::Update
+                                                     : TableRights::TWrite::Delete);
+        }
+    }
     if (request.Op == u"insert" || changed == 1)
         return changed;
     if (changed > 1)
@@ -265,54 +318,77 @@ qint64 RunPost(TDatabase& db, const TSessionRights& rights, const TTableInfo& ta
     throw TDbError(u"The row to change was not found in %1; another user may have "
                    "changed or deleted it"_s.arg(table.Name));
 }
+// The result's columns as Jet names them.
+void NameColumns(const TStatement& statement, const TJetStatement& translated,
+                 QList<TColumn>& columns)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        columns[i].Name = statement.Handle() ? JetColumnName(statement.Handle(), i)
+                                             : translated.ResultName(columns[i].Name);
+}
 } // namespace
 
 void TSqlRunner::Execute(const QString& jetSql, const TParamList& params,
-                         const std::function<void(TStatement&, bool)>& fetch)
+                         const std::function<void(TStatement&, const TJetStatement&, bool)>& fetch)
 {
+    const bool sqlite = FDb.IsSqlite();
     TJetStatement translated;
     try {
+        // SQLite reads a restricted user's customers through views; PostgreSQL's row
+        // policies limit the tables themselves.
         translated =
-            TranslateJet(jetSql, FRights.SeesAllCustomers() ? QHash<QString, QString>()
-                                                            : CustomerVisibility::Sources());
+            TranslateJet(jetSql,
+                         FRights.SeesAllCustomers() || !sqlite ? QHash<QString, QString>()
+                                                               : CustomerVisibility::Sources(),
+                         sqlite ? TJetDialect::Sqlite : TJetDialect::Postgres);
     } catch (const TJetError& error) {
         throw TDbError(error.Message());
     }
+    if (!sqlite) {
+        const QString refusal = StatementKinds::KindRefusal(translated.Sql);
+        if (!refusal.isEmpty())
+            throw TDbError(refusal);
+    }
     TVisibleScope visible(FDb, FRights.UserName());
-    auto statement = PrepareClientStatement(FDb, translated.Sql, FRights);
+    auto statement = PrepareClientStatement(FDb, translated.Sql, FRights,
+                                            TClientStatementGuard::TSource::Statement);
     BindClientParams(*statement, params);
-    const bool writes = !sqlite3_stmt_readonly(statement->Handle());
+    const bool writes = statement->Writes();
+    // Taken before a transaction begins, so a role made for it outlives a rollback.
+    const TClientRoleScope role(FDb, FRights, TClientRoleScope::TSource::Statement);
     try {
         std::unique_ptr<TTransaction> transaction;
         if (writes && !FDb.InTransaction())
             transaction = std::make_unique<TTransaction>(FDb);
-        fetch(*statement, writes);
+        fetch(*statement, translated, writes);
         if (transaction)
             transaction->Commit();
     } catch (const TDbError& error) {
-        Rethrow(error);
+        RethrowRefused(error, role, translated.Tables, WriteOf(translated.Kind));
     }
 }
 
 QByteArray TSqlRunner::RunFrame(const QString& jetSql, const TParamList& params, qint64 id)
 {
     QByteArray frame;
-    Execute(jetSql, params, [&](TStatement& statement, bool writes) {
-        QList<TColumn> columns;
-        const QByteArray rows = statement.EncodeRows(&columns);
-        for (int i = 0; i < columns.size(); ++i)
-            columns[i].Name = JetColumnName(statement.Handle(), i);
-        frame = ResultFrame(id, columns, rows, writes ? FDb.Changes() : -1);
-    });
+    Execute(jetSql, params,
+            [&](TStatement& statement, const TJetStatement& translated, bool writes) {
+                QList<TColumn> columns;
+                const QByteArray rows = statement.EncodeRows(&columns);
+                NameColumns(statement, translated, columns);
+                frame = ResultFrame(id, columns, rows, writes ? FDb.Changes() : -1);
+            });
     return frame;
 }
 
 qint64 TSqlRunner::RunBatch(const QList<std::pair<QString, TParamList>>& statements)
 {
     qint64 written = 0;
+    if (!FDb.IsSqlite())
+        ClientRoles::Role(FDb, FRights, TClientRoleScope::TSource::Statement); // made outside it
     TTransaction transaction(FDb);
     for (const auto& [sql, params] : statements)
-        Execute(sql, params, [&](TStatement& statement, bool writes) {
+        Execute(sql, params, [&](TStatement& statement, const TJetStatement&, bool writes) {
             if (writes)
                 written += statement.Execute();
             else
@@ -325,19 +401,21 @@ qint64 TSqlRunner::RunBatch(const QList<std::pair<QString, TParamList>>& stateme
 TResultSet TSqlRunner::Fetch(const QString& jetSql, const TParamList& params)
 {
     TResultSet result;
-    Execute(jetSql, params, [&](TStatement& statement, bool writes) {
-        if (writes)
-            throw TDbError(u"Only a statement that reads rows can be run here"_s);
-        result = statement.FetchAll();
-        for (int i = 0; i < result.Columns.size(); ++i)
-            result.Columns[i].Name = JetColumnName(statement.Handle(), i);
-    });
+    Execute(jetSql, params,
+            [&](TStatement& statement, const TJetStatement& translated, bool writes) {
+                if (writes)
+                    throw TDbError(u"Only a statement that reads rows can be run here"_s);
+                result = statement.FetchAll();
+                NameColumns(statement, translated, result.Columns);
+            });
     return result;
 }
 
 TResultSet TSqlRunner::Post(const TPostRequest& request)
 {
     const TTableInfo table = LoadTable(FDb, request.Table);
+    if (!FDb.IsSqlite())
+        ClientRoles::Role(FDb, FRights, TClientRoleScope::TSource::PostedRow); // made outside it
     FDb.ExecScript(u"BEGIN TRANSACTION"_s);
     TResultSet result;
     try {

@@ -7,6 +7,7 @@
 
 class TStatement;
 class TDatabase;
+struct TJetStatement;
 class TSessionRights;
 
 // One posted row of an editable dataset.
@@ -43,9 +44,9 @@ public:
 
 private:
     // Translates, prepares and binds the statement, then lets fetch read it inside a
-    // transaction when it writes; fetch gets whether it does.
+    // transaction when it writes; fetch gets the translation and whether it writes.
     void Execute(const QString& jetSql, const TParamList& params,
-                 const std::function<void(TStatement&, bool writes)>& fetch);
+                 const std::function<void(TStatement&, const TJetStatement&, bool writes)>& fetch);
 
     TDatabase& FDb;
     const TSessionRights& FRights;

@@ -1,7 +1,9 @@
 #include "server/core/StatementClock.h"
 
 #include "server/db/Database.h"
+#include "server/db/PgStore.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sqlite3.h>
 
@@ -12,19 +14,23 @@ volatile std::sig_atomic_t StopFlag = 0;
 // Virtual machine steps between two looks at the clock: often enough to stop within
 // milliseconds, rare enough to cost nothing measurable.
 constexpr int ProgressSteps = 1000;
+thread_local TStatementClock* CurrentClock = nullptr;
 } // namespace
 
 TStatementClock::TStatementClock(TDatabase& db, int limitSeconds)
     : FDb(db)
     , FLimitSeconds(limitSeconds)
     , FDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds))
+    , FOuter(CurrentClock)
 {
+    CurrentClock = this;
     if (FDb.Handle())
         sqlite3_progress_handler(FDb.Handle(), ProgressSteps, &TStatementClock::OnProgress, this);
 }
 
 TStatementClock::~TStatementClock()
 {
+    CurrentClock = FOuter;
     if (FDb.Handle())
         sqlite3_progress_handler(FDb.Handle(), 0, nullptr, nullptr);
 }
@@ -55,9 +61,30 @@ QString TStatementClock::Message() const
     return {};
 }
 
+TStatementClock* TStatementClock::Current()
+{
+    return CurrentClock;
+}
+
+int TStatementClock::RemainingMilliseconds() const
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        FDeadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<qint64>(1, left.count()));
+}
+
+void TStatementClock::NoteTimeout()
+{
+    if (StopFlag != 0)
+        FStopped = true;
+    else
+        FExpired = true;
+}
+
 void TStatementClock::RequestStop() noexcept
 {
     StopFlag = 1;
+    CancelPostgresStatements();
 }
 
 bool TStatementClock::StopRequested() noexcept

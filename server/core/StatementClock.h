@@ -18,6 +18,13 @@ public:
     // Why the statement was interrupted, for its sender; empty when it was not.
     QString Message() const;
 
+    // The clock of the request this thread works on; null outside one.
+    static TStatementClock* Current();
+    // The time left, as a store's own statement timeout (PostgreSQL): at least 1.
+    int RemainingMilliseconds() const;
+    // The store stopped a statement at the timeout it was given.
+    void NoteTimeout();
+
     // Safe to call from a signal handler: every running and later statement is interrupted.
     static void RequestStop() noexcept;
     static bool StopRequested() noexcept;
@@ -30,4 +37,5 @@ private:
     std::chrono::steady_clock::time_point FDeadline;
     bool FExpired = false;
     bool FStopped = false;
+    TStatementClock* FOuter;
 };

@@ -125,10 +125,15 @@ QString PreparedRefusal(sqlite3_stmt* statement)
 {
     if (sqlite3_stmt_isexplain(statement) != 0)
         return Refused(u"EXPLAIN"_s);
+    return KindRefusal(QString::fromUtf8(sqlite3_sql(statement)));
+}
+
+QString KindRefusal(const QString& sql)
+{
     static const QStringList allowed = {u"SELECT"_s,  u"WITH"_s,   u"VALUES"_s,  u"INSERT"_s,
                                         u"REPLACE"_s, u"UPDATE"_s, u"DELETE"_s,  u"BEGIN"_s,
                                         u"COMMIT"_s,  u"END"_s,    u"ROLLBACK"_s};
-    const QString word = FirstWord(sqlite3_sql(statement));
+    const QString word = FirstWord(sql.toUtf8().constData());
     if (!allowed.contains(word))
         return Refused(word.isEmpty() ? u"This statement"_s : word);
     return {};

@@ -15,5 +15,8 @@ QString Refusal(int action, const char* arg1, const char* arg2);
 // Checks what the authorizer cannot see (VACUUM reports no action, EXPLAIN wraps another
 // statement); the refusal, or empty.
 QString PreparedRefusal(sqlite3_stmt* statement);
+// The same check on the text of a statement no authorizer watches (PostgreSQL), whose
+// rights its database role holds.
+QString KindRefusal(const QString& sql);
 
 } // namespace StatementKinds

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+#include <atomic>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -71,6 +72,37 @@ bool IsTransactionControl(const QString& sql)
 }
 } // namespace
 
+namespace {
+// The cancel handles of the open connections, for a signal handler to use.
+std::atomic<PGcancel*> Cancels[256];
+
+void AddCancel(PGcancel* cancel)
+{
+    for (auto& slot : Cancels) {
+        PGcancel* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, cancel))
+            return;
+    }
+}
+
+void RemoveCancel(PGcancel* cancel)
+{
+    for (auto& slot : Cancels) {
+        PGcancel* held = cancel;
+        if (slot.compare_exchange_strong(held, nullptr))
+            return;
+    }
+}
+} // namespace
+
+void CancelPostgresStatements() noexcept
+{
+    char error[256];
+    for (auto& slot : Cancels)
+        if (PGcancel* cancel = slot.load())
+            PQcancel(cancel, error, sizeof error);
+}
+
 bool IsPostgresAddress(const QString& address)
 {
     return address.startsWith(u"postgresql://"_s, Qt::CaseInsensitive) ||
@@ -96,11 +128,18 @@ TPgConnection::TPgConnection(const QString& address)
         throw TDbError(u"Cannot open database %1: %2"_s.arg(address, message), SQLITE_CANTOPEN);
     }
     PQsetNoticeProcessor(FConn, &IgnoreNotice, nullptr);
+    FCancel = PQgetCancel(FConn);
+    if (FCancel)
+        AddCancel(FCancel);
     LoadNames();
 }
 
 TPgConnection::~TPgConnection()
 {
+    if (FCancel) {
+        RemoveCancel(FCancel);
+        PQfreeCancel(FCancel);
+    }
     PQfinish(FConn);
 }
 
@@ -202,8 +241,10 @@ QList<TStoreColumn> TPgConnection::Columns(const QString& table)
 {
     PGresult* found =
         Run("SELECT a.attname, t.typname, EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid ="
-            " a.attrelid AND i.indisprimary AND a.attnum = ANY (i.indkey))"
+            " a.attrelid AND i.indisprimary AND a.attnum = ANY (i.indkey)), a.attnotnull,"
+            " pg_get_expr(d.adbin, d.adrelid)"
             " FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid"
+            " LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
             " WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"
             " ORDER BY a.attnum",
             {table.toUtf8()});
@@ -211,9 +252,12 @@ QList<TStoreColumn> TPgConnection::Columns(const QString& table)
     for (int row = 0; row < PQntuples(found); ++row) {
         const QString stored = QString::fromUtf8(PQgetvalue(found, row, 0));
         const QString name = FNames.value(table.toLower()).value(stored.toLower());
+        // A default reads back with its cast ('x'::citext); SQLite gives it as written.
+        static const QRegularExpression cast(uR"(::[\w\s."()]+$)"_s);
         columns.append({name.isEmpty() ? stored : name, stored,
                         PgDialect::DeclaredTypeOf(QString::fromUtf8(PQgetvalue(found, row, 1))),
-                        PQgetvalue(found, row, 2)[0] == 't'});
+                        PQgetvalue(found, row, 2)[0] == 't', PQgetvalue(found, row, 3)[0] == 't',
+                        QString::fromUtf8(PQgetvalue(found, row, 4)).remove(cast)});
     }
     PQclear(found);
     return columns;
@@ -448,8 +492,8 @@ bool TPgCursor::Writes() const
 {
     static const QRegularExpression first(u"^\\s*(\\w+)"_s);
     const QString word = first.match(FText.Sql).captured(1).toUpper();
-    return !(word == u"SELECT" || word == u"VALUES" || word == u"SHOW" || word == u"EXPLAIN" ||
-             word == u"TABLE");
+    return !(IsTransactionControl(FText.Sql) || word == u"SELECT" || word == u"VALUES" ||
+             word == u"SHOW" || word == u"EXPLAIN" || word == u"TABLE");
 }
 
 int TPgCursor::ColumnCount() const

@@ -8,6 +8,11 @@
 
 struct pg_conn;
 struct pg_result;
+struct pg_cancel;
+
+// Asks the database to cancel what every open connection is running; safe in a signal
+// handler (the server stopping).
+void CancelPostgresStatements() noexcept;
 
 // A connection to a PostgreSQL database: "postgresql://USER@HOST:PORT/NAME", the password
 // from PGPASSWORD or a password file (PGPASSFILE), never from the address.
@@ -55,6 +60,7 @@ private:
     void AddName(const QString& table, const QString& column);
 
     pg_conn* FConn = nullptr;
+    pg_cancel* FCancel = nullptr;
     QString FName;
     qint64 FChanges = 0;
     QHash<unsigned, TTable> FTables;

@@ -66,12 +66,14 @@ void TSqliteConnection::ExecScript(const QString& sql)
 
 QList<TStoreColumn> TSqliteConnection::Columns(const QString& table)
 {
-    TSqliteCursor info(FDb, u"select name, type, pk from pragma_table_info(?) order by cid"_s);
+    TSqliteCursor info(FDb, u"select name, type, pk, \"notnull\", dflt_value"
+                            " from pragma_table_info(?) order by cid"_s);
     info.Bind(1, TValue::Text(table));
     QList<TStoreColumn> columns;
     while (info.Step()) {
         const QString name = QString::fromUtf8(info.Utf8(0));
-        columns.append({name, name, QString::fromUtf8(info.Utf8(1)), info.Int(2) > 0});
+        columns.append({name, name, QString::fromUtf8(info.Utf8(1)), info.Int(2) > 0,
+                        info.Int(3) != 0, QString::fromUtf8(info.Utf8(4))});
     }
     return columns;
 }

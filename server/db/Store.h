@@ -21,6 +21,8 @@ struct TStoreColumn {
     QString Stored;       // as the store keeps it (PostgreSQL: in lower case)
     QString DeclaredType; // TEXT(10), BIT, ...
     bool Key = false;     // part of the primary key
+    bool NotNull = false;
+    QString Default; // the default's SQL text, as SQLite gives it ('text', 0); empty when none
 };
 
 // A notice another connection sent on a channel this one listens to.

@@ -94,9 +94,12 @@ public:
             else
                 Leaf(nodes, i);
         }
-        for (qsizetype i = 0; i < nodes.size(); ++i)
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
             if (nodes[i].IsFunction)
-                Call(nodes[i], nodes[Neighbour(nodes, i, 1)]);
+                Call(nodes[i], nodes[Neighbour(nodes, i, 1)], IsNamedList(nodes, i));
+            else if (FDialect == TJetDialect::Postgres)
+                RefuseOtherCall(nodes, i);
+        }
     }
 
 private:
@@ -158,12 +161,65 @@ private:
             node.Output = u"DISTINCT"_s;
     }
 
-    void Call(TJetNode& function, TJetNode& arguments) const
+    // Whether the name at i is followed by a group without being called: the table of
+    // "INSERT INTO t (a, b)" (or of a statement refused anyway, "CREATE TABLE t (a)"), or
+    // a common table expression "c (x) AS (...)".
+    static bool IsNamedList(const TJetNodes& nodes, qsizetype i)
+    {
+        qsizetype before = Neighbour(nodes, i, -1);
+        // A qualified table: INTO owner.table
+        if (before >= 1 && IsLeaf(nodes[before], TJetTokenKind::Operator, u"."_s))
+            before = Neighbour(nodes, Neighbour(nodes, before, -1), -1);
+        static const QStringList tableWords = {u"into"_s, u"table"_s, u"on"_s};
+        if (before >= 0 && nodes[before].Token.Kind == TJetTokenKind::Name &&
+            tableWords.contains(nodes[before].Token.Text.toLower()))
+            return true;
+        const qsizetype group = Neighbour(nodes, i, 1);
+        const qsizetype as = group < 0 ? -1 : Neighbour(nodes, group, 1);
+        const qsizetype body = as < 0 ? -1 : Neighbour(nodes, as, 1);
+        return body >= 0 && nodes[as].IsKeyword &&
+               nodes[as].Token.Text.compare(u"as"_s, Qt::CaseInsensitive) == 0 &&
+               nodes[body].IsGroup;
+    }
+
+    // On PostgreSQL a client statement may call Jet's functions and the few of SQL's own that
+    // both stores share, nothing else: the database's own functions can change settings,
+    // signal other servers or take the server's locks.
+    static bool IsSharedFunction(const QString& lower)
+    {
+        static const QStringList shared = {
+            u"count"_s,    u"sum"_s,    u"avg"_s,   u"min"_s,   u"max"_s,    u"abs"_s,
+            u"coalesce"_s, u"nullif"_s, u"lower"_s, u"upper"_s, u"length"_s, u"replace"_s,
+            u"trim"_s,     u"ltrim"_s,  u"rtrim"_s, u"round"_s, u"substr"_s, u"iif"_s};
+        return shared.contains(lower);
+    }
+
+    [[noreturn]] static void UndefinedFunction(const QString& name)
+    {
+        throw TJetError(u"Undefined function '%1' in expression."_s.arg(name));
+    }
+
+    // A qualified or bracketed name called as a function.
+    static void RefuseOtherCall(const TJetNodes& nodes, qsizetype i)
+    {
+        const TJetNode& node = nodes[i];
+        if (node.IsGroup || node.IsKeyword ||
+            (node.Token.Kind != TJetTokenKind::Name && node.Token.Kind != TJetTokenKind::Bracketed))
+            return;
+        const qsizetype after = Neighbour(nodes, i, 1);
+        if (after < 0 || !nodes[after].IsGroup || IsNamedList(nodes, i))
+            return;
+        UndefinedFunction(node.Token.Text);
+    }
+
+    void Call(TJetNode& function, TJetNode& arguments, bool namedList) const
     {
         const QString lower = function.Token.Text.toLower();
         const QString renamed = JetFunctionSqlName(lower);
         if (!renamed.isEmpty())
             function.Output = renamed;
+        else if (FDialect == TJetDialect::Postgres && !namedList && !IsSharedFunction(lower))
+            UndefinedFunction(function.Token.Text);
         if (lower != u"max")
             return;
         if (const auto replacement = NumberedMax(arguments.Children, FDialect)) {

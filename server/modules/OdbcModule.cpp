@@ -34,7 +34,8 @@ void GetDriverDetails(TCallContext& context)
     TStatement drivers(context.Db(),
                        u"select DriverID, coalesce(FirstName, '') || ' ' || coalesce(LastName, '')"
                        " as DriverName from Driver where Active <> 0"
-                       " order by DriverName collate nocase, DriverID"_s);
+                       " order by lower(coalesce(FirstName, '') || ' ' || coalesce(LastName, '')),"
+                       " DriverID"_s);
     context.Result() = ModuleSql::FetchAs(
         drivers, {{u"DriverID"_s, TFieldType::Text, 10}, {u"DriverName"_s, TFieldType::Text, 80}});
 }

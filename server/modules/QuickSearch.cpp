@@ -197,7 +197,7 @@ TResultSet TQuickSearch::FindJobsByCustomer() const
         u"), m(CustomerID, CustomerName) as ("
         " select CustomerID, CustomerName from Customer where "_s +
         Contains(u"CustomerID"_s, u"CustomerName"_s) +
-        u" union all select o.id, null from (select id from idsDispatchesToday"
+        u" union all select min(o.id), null from (select id from idsDispatchesToday"
         " union select id from idsDispatchesOld) o where o.id like :contains escape '\\'"
         " and not exists (select 1 from Customer c where c.CustomerID = o.id)"
         " group by o.id collate nocase)"
@@ -210,8 +210,8 @@ TResultSet TQuickSearch::FindJobsByCustomer() const
 
     // TimeIn is selected only to order by it.
     TStatement jobs(FContext.Db(),
-                    u"select JobRef, DateIn, CustomerID, :name, 'Job', TimeIn from DispatchesToday"
-                    " where CustomerID = :id union all"
+                    u"select JobRef, DateIn, CustomerID, cast(:name as text), 'Job', TimeIn"
+                    " from DispatchesToday where CustomerID = :id union all"
                     " select JobRef, DateIn, CustomerID, :name, 'Job', TimeIn from DispatchesOld"
                     " where CustomerID = :id order by 2 desc, 6 desc, 1 desc limit :limit"_s);
     TResultSet result;

@@ -11,7 +11,7 @@ TZoneMatrix TZoneMatrix::Load(TDatabase& db)
     TZoneMatrix matrix;
     TStatement size(db, u"select max(Zone) from (select max(Origin) as Zone from Zones"
                         " union all select max(Destination) from Zones"
-                        " union all select max(Zone) from Area)"_s);
+                        " union all select max(Zone) from Area) as zones"_s);
     if (size.Step() && !size.IsNull(0))
         matrix.FSize = static_cast<int>(std::max<qint64>(0, size.Int(0)));
     TStatement counts(db, u"select Origin, Destination, Zones from Zones"_s);

@@ -57,6 +57,35 @@ const QList<TMigrationStep>& Steps()
              if (!db.IsSqlite())
                  db.ExecScript(QString::fromUtf8(JetPostgresFunctions()));
          }},
+        // PostgreSQL: client statements run under roles holding the session's rights; the
+        // customers' rows are limited by policies: every row for the members of
+        // kivo_all_customers, else those of the customers tied to the user's groups. The
+        // role is the cluster's, so another database may have made it already.
+        {6,
+         [](TDatabase& db) {
+             if (db.IsSqlite())
+                 return;
+             db.ExecScript(
+                 u"DO $$ BEGIN CREATE ROLE kivo_all_customers NOLOGIN;"
+                 " EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$;"
+                 " CREATE FUNCTION kivo_visible_customers() RETURNS SETOF citext"
+                 " LANGUAGE sql STABLE SECURITY DEFINER SET search_path FROM CURRENT AS $$"
+                 " SELECT cu.CustomerID FROM CustomerUser cu JOIN sysusergroup ug"
+                 " ON cu.UserGroup = ug.groupname"
+                 " WHERE ug.username = current_setting('kivo.username', true) $$;"
+                 // No client role makes tables, not even by SELECT INTO.
+                 " DO $$ BEGIN"
+                 " EXECUTE format('REVOKE CREATE ON SCHEMA %I FROM PUBLIC', current_schema());"
+                 " EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
+                 " current_database()); END $$;"_s);
+             for (const QString& table :
+                  {u"Customer"_s, u"DispatchesToday"_s, u"DispatchesOld"_s, u"InvoicesCustomer"_s})
+                 db.ExecScript(
+                     u"ALTER TABLE %1 ENABLE ROW LEVEL SECURITY;"
+                     " CREATE POLICY kivo_all_customers ON %1 TO kivo_all_customers USING (true);"
+                     " CREATE POLICY kivo_own_customers ON %1"
+                     " USING (CustomerID IN (SELECT kivo_visible_customers()));"_s.arg(table));
+         }},
     };
     return steps;
 }

@@ -308,23 +308,29 @@ void TCodedMessagesTest::archiveCounts()
 void TCodedMessagesTest::archiveFailureMovesNothing_data()
 {
     QTest::addColumn<QString>("sabotage");
+    QTest::addColumn<QString>("pgSabotage"); // the same on PostgreSQL
     QTest::addColumn<int>("archivedBefore");
 
     // The archive already holds the second job's key, so copying it fails.
-    QTest::newRow("copy fails") << u"insert into DispatchesOld (CustomerID, DateIn, JobRef)"
-                                   " select CustomerID, DateIn, JobRef from DispatchesToday"
-                                   " where JobRef = 2"_s
-                                << 1;
+    const QString copy = u"insert into DispatchesOld (CustomerID, DateIn, JobRef)"
+                         " select CustomerID, DateIn, JobRef from DispatchesToday"
+                         " where JobRef = 2"_s;
+    QTest::newRow("copy fails") << copy << copy << 1;
     // Both jobs are copied, then removing the second one fails.
     QTest::newRow("removal fails after the copy")
         << u"create trigger KeepJob2 before delete on DispatchesToday when old.JobRef = 2"
            " begin select raise(abort, 'job 2 is kept'); end"_s
+        << u"create function keep_job2() returns trigger language plpgsql as $$ begin"
+           " if old.JobRef = 2 then raise exception 'job 2 is kept'; end if; return old; end $$;"
+           " create trigger KeepJob2 before delete on DispatchesToday for each row"
+           " execute function keep_job2()"_s
         << 0;
 }
 
 void TCodedMessagesTest::archiveFailureMovesNothing()
 {
     QFETCH(QString, sabotage);
+    QFETCH(QString, pgSabotage);
     QFETCH(int, archivedBefore);
 
     const TJobCase first{
@@ -334,7 +340,7 @@ void TCodedMessagesTest::archiveFailureMovesNothing()
     TTestServer server;
     server.Prepare([&](TDatabase& db) {
         AddJobs(db, {first, second});
-        db.ExecScript(sabotage);
+        db.ExecScript(db.IsSqlite() ? sabotage : pgSabotage);
     });
     QVERIFY2(server.Start(), qPrintable(server.Log()));
     auto client = server.ConnectAdmin();

@@ -45,7 +45,8 @@ void AddUser(TDatabase& db, const QString& user, const QString& group)
 {
     Exec(db, u"insert into SysUserList (UserName, Password) values (?, ?)"_s,
          {Text(user), Text(PasswordHash::Make(UserPassword, 1000))});
-    Exec(db, u"insert or ignore into SysGroupList (GroupName) values (?)"_s, {Text(group)});
+    Exec(db, u"insert into SysGroupList (GroupName) values (?) on conflict do nothing"_s,
+         {Text(group)});
     Exec(db, u"insert into sysusergroup (username, groupname) values (?, ?)"_s,
          {Text(user), Text(group)});
 }
@@ -176,17 +177,18 @@ QStringList JoinedJobKeys(const QString& databaseFile, const QString& text, cons
                          " when j.CustomerID like :prefix escape '\\'"
                          " or c.CustomerName like :prefix escape '\\' then 1 else 2 end"_s;
     TStatement statement(
-        db, u"select j.JobRef, j.DateIn, j.CustomerID from (select JobRef, DateIn, TimeIn,"
-            " CustomerID from DispatchesToday union all select JobRef, DateIn, TimeIn,"
-            " CustomerID from DispatchesOld) as j left join Customer c"
-            " on c.CustomerID = j.CustomerID where (j.CustomerID like :contains escape '\\'"
-            " or c.CustomerName like :contains escape '\\')"
-            " and (:user is null or j.CustomerID collate nocase in (select cu.CustomerID"
-            " from CustomerUser cu inner join sysusergroup ug on cu.UserGroup = ug.groupname"
-            " where ug.username = :user)) order by "_s +
-                rank +
-                u", c.CustomerName collate nocase, j.CustomerID collate nocase, j.DateIn desc,"
-                " j.TimeIn desc, j.JobRef desc limit :limit"_s);
+        db,
+        u"select j.JobRef, j.DateIn, j.CustomerID from (select JobRef, DateIn, TimeIn,"
+        " CustomerID from DispatchesToday union all select JobRef, DateIn, TimeIn,"
+        " CustomerID from DispatchesOld) as j left join Customer c"
+        " on c.CustomerID = j.CustomerID where (j.CustomerID like :contains escape '\\'"
+        " or c.CustomerName like :contains escape '\\')"
+        " and (cast(:user as text) is null or j.CustomerID collate nocase in (select cu.CustomerID"
+        " from CustomerUser cu inner join sysusergroup ug on cu.UserGroup = ug.groupname"
+        " where ug.username = :user)) order by "_s +
+            rank +
+            u", c.CustomerName collate nocase, j.CustomerID collate nocase, j.DateIn desc,"
+            " j.TimeIn desc, j.JobRef desc limit :limit"_s);
     statement.Bind(u"text"_s, Text(text));
     statement.Bind(u"prefix"_s, Text(escaped + u'%'));
     statement.Bind(u"contains"_s, Text(u'%' + escaped + u'%'));

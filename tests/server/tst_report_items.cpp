@@ -215,7 +215,10 @@ void TReportItemsTest::mergeDataFollowsStatementRules_data()
         << 3
         << u"Access to the security table SysUserList is refused; users, groups and rights are "
            "changed through the security functions"_s;
-    QTest::newRow("a statement that writes") << 4 << u"near \"delete\": syntax error"_s;
+    QTest::newRow("a statement that writes")
+        << 4
+        << (FServer.OnPostgres() ? u"syntax error at or near"_s
+                                 : u"near \"delete\": syntax error"_s);
     QTest::newRow("a filter on a field the report does not offer")
         << 5
         << u"The report Unknown field cannot be merged: Password is not a field the filters "

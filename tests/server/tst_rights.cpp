@@ -278,6 +278,10 @@ void TestRights::harbourReadsOnlyItsCustomers_data()
         << u"select distinct c.CustomerID from Customer c, DispatchesOld j where "
            "c.CustomerID = j.CustomerID"_s
         << -1;
+    // PostgreSQL limits the table itself, however a statement names it.
+    if (FServer.OnPostgres())
+        QTest::newRow("the table named by its schema")
+            << u"select CustomerID from public.Customer"_s << 4;
 }
 
 void TestRights::harbourReadsOnlyItsCustomers()
@@ -304,8 +308,9 @@ void TestRights::harbourRefusedShapes_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("error");
-    QTest::newRow("the table named by its schema")
-        << u"select CustomerID from main.Customer"_s << HarbourShape.arg(u"Customer"_s);
+    if (!FServer.OnPostgres())
+        QTest::newRow("the table named by its schema")
+            << u"select CustomerID from main.Customer"_s << HarbourShape.arg(u"Customer"_s);
     QTest::newRow("a job written by a statement")
         << u"update DispatchesToday set Notes = 'x'"_s
         << u"You may see only the customers of your groups, so rows of DispatchesToday are "

@@ -183,9 +183,11 @@ void TestRobustness::KilledServerKeepsCommittedRows()
 
     TDatabase db;
     db.Open(server.DatabaseFile());
-    TStatement check(db, u"pragma integrity_check"_s);
-    QVERIFY(check.Step());
-    QCOMPARE(check.Text(0), u"ok"_s);
+    if (db.IsSqlite()) {
+        TStatement check(db, u"pragma integrity_check"_s);
+        QVERIFY(check.Step());
+        QCOMPARE(check.Text(0), u"ok"_s);
+    }
     TStatement count(db, u"select count(*), max(JobRef) from DispatchesToday where JobRef <= ?"_s);
     count.Bind(1, TValue::Int(answered));
     QVERIFY(count.Step());

@@ -33,11 +33,14 @@ qint64 CountOf(TProtocolClient& client, const QString& sql)
 }
 
 // The schema as the server holds it, compared before and after a refused statement.
-QStringList SchemaOf(TProtocolClient& client)
+QStringList SchemaOf(TProtocolClient& client, bool postgres)
 {
     QStringList items;
-    const TResultSet rows =
-        client.Query({u"select type, name, sql from sqlite_master order by type, name"_s});
+    const TResultSet rows = client.Query(
+        {postgres ? u"select 'table', tablename, '' from pg_tables where schemaname = 'public'"
+                    " union all select 'index', indexname, indexdef from pg_indexes"
+                    " where schemaname = 'public' order by 1, 2"_s
+                  : u"select type, name, sql from sqlite_master order by type, name"_s});
     for (const TRow& row : rows.Rows)
         items.append(row.at(0).AsString() + u' ' + row.at(1).AsString() + u' ' +
                      row.at(2).AsString());
@@ -81,6 +84,40 @@ void TStatementsTest::refusedKinds_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("named"); // what the refusal names
 
+    if (FServer.OnPostgres()) {
+        // No authorizer names the object; the statement's first word, or the function the
+        // database would have run for it, is refused.
+        const QString undefined = u"Undefined function '%1' in expression."_s;
+        QTest::newRow("drop table") << u"drop table Driver"_s << u"DROP"_s;
+        QTest::newRow("create table") << u"create table x(a int)"_s << u"CREATE"_s;
+        QTest::newRow("alter table")
+            << u"alter table Customer add column Extra text"_s << u"ALTER"_s;
+        QTest::newRow("truncate") << u"truncate Driver"_s << u"TRUNCATE"_s;
+        QTest::newRow("grant") << u"grant all on Driver to public"_s << u"GRANT"_s;
+        QTest::newRow("take the server's role") << u"reset role"_s << u"RESET"_s;
+        QTest::newRow("set a role") << u"set role kivo"_s << u"SET"_s;
+        QTest::newRow("set a setting") << u"set statement_timeout = 0"_s << u"SET"_s;
+        QTest::newRow("copy") << u"copy Driver to '/tmp/drivers'"_s << u"COPY"_s;
+        QTest::newRow("notify other servers") << u"notify kivo_broadcast"_s << u"NOTIFY"_s;
+        QTest::newRow("explain") << u"explain select * from Driver"_s << u"EXPLAIN"_s;
+        QTest::newRow("savepoint") << u"savepoint s1"_s << u"SAVEPOINT"_s;
+        QTest::newRow("lock") << u"lock table Driver"_s << u"LOCK"_s;
+        QTest::newRow("settings by function")
+            << u"select set_config('role', 'kivo', false)"_s << undefined.arg(u"set_config"_s);
+        QTest::newRow("a function by its schema")
+            << u"select pg_catalog.set_config('role', 'kivo', false)"_s
+            << undefined.arg(u"set_config"_s);
+        QTest::newRow("a function in quotes")
+            << u"select [pg_notify]('kivo', 'x')"_s << undefined.arg(u"pg_notify"_s);
+        QTest::newRow("the server's locks")
+            << u"select pg_advisory_lock(1)"_s << undefined.arg(u"pg_advisory_lock"_s);
+        QTest::newRow("a table made by a select")
+            << u"select * into Copied from Driver"_s << QString();
+        QTest::newRow("a temporary table made by a select")
+            << u"select * into temp Copied from Driver"_s << QString();
+        QTest::newRow("after a semicolon") << u"select 1; drop table Driver"_s << QString();
+        return;
+    }
     QTest::newRow("drop table") << u"drop table Driver"_s << u"DROP TABLE Driver"_s;
     QTest::newRow("create table") << u"create table x(a)"_s << u"CREATE TABLE x"_s;
     QTest::newRow("create temp table") << u"create temp table t(a)"_s << u"CREATE TEMP TABLE t"_s;
@@ -130,7 +167,7 @@ void TStatementsTest::refusedKinds()
 {
     QFETCH(QString, sql);
     QFETCH(QString, named);
-    const QStringList schema = SchemaOf(*FAdmin);
+    const QStringList schema = SchemaOf(*FAdmin, FServer.OnPostgres());
     for (TProtocolClient* client : {FClerk.get(), FAdmin.get()}) {
         for (bool exec : {false, true}) {
             const QString error = ServerErrorOf([&] {
@@ -140,12 +177,14 @@ void TStatementsTest::refusedKinds()
                     client->Query({sql});
             });
             QVERIFY2(!error.isEmpty(), "the statement was run");
-            if (!named.isEmpty())
+            if (named.startsWith(u"Undefined function"_s))
+                QCOMPARE(error, named);
+            else if (!named.isEmpty())
                 QVERIFY2(error.startsWith(named) && error.contains(u' ' + NotAllowed),
                          qPrintable(error));
         }
     }
-    QCOMPARE(SchemaOf(*FAdmin), schema);
+    QCOMPARE(SchemaOf(*FAdmin, FServer.OnPostgres()), schema);
     QCOMPARE(CountOf(*FAdmin, u"select count(*) from Driver"_s), 1);
 }
 
@@ -158,8 +197,9 @@ void TStatementsTest::allowedKinds_data()
     QTest::newRow("with select") << u"with a as (select * from Area) select count(*) from a"_s
                                  << qint64(0);
     QTest::newRow("insert") << u"insert into Area (Area, Zone) values ('North', 1)"_s << qint64(1);
-    QTest::newRow("replace is an insert")
-        << u"replace into Area (Area, Zone) values ('North', 2)"_s << qint64(1);
+    if (!FServer.OnPostgres())
+        QTest::newRow("replace is an insert")
+            << u"replace into Area (Area, Zone) values ('North', 2)"_s << qint64(1);
     QTest::newRow("update") << u"update Area set Zone = 3 where Area = 'North'"_s << qint64(1);
     QTest::newRow("insert from a select")
         << u"insert into Area (Area, Zone) select 'South', Zone from Area"_s << qint64(2);
@@ -209,6 +249,8 @@ void TStatementsTest::runawayStatementStopped()
 // other sessions write and read, and see what they wrote.
 void TStatementsTest::longReadHoldsNobody()
 {
+    if (FServer.OnPostgres())
+        QSKIP("Reads run beside the server's thread on SQLite only");
     TTestServer server({.ExtraArguments = {u"--statement-time-limit"_s, u"3"_s}});
     server.Prepare(Fixture);
     QVERIFY2(server.Start(), qPrintable(server.Log()));
@@ -287,7 +329,9 @@ void TStatementsTest::batchIsAllOrNothing_data()
                                  << QString();
     QTest::newRow("a duplicate last")
         << true << u"insert into Area (Area, Zone) values ('B1', 9)"_s << u"UNIQUE"_s;
-    QTest::newRow("a refused kind last") << true << u"drop table Driver"_s << u"DROP TABLE"_s;
+    QTest::newRow("a refused kind last")
+        << true << u"drop table Driver"_s
+        << (FServer.OnPostgres() ? u"DROP is not allowed"_s : u"DROP TABLE"_s);
     QTest::newRow("without the right")
         << false << u"insert into Area (Area, Zone) values ('B3', 3)"_s
         << u"You do not have the right"_s;
