@@ -28,6 +28,7 @@ using namespace Qt::Literals::StringLiterals;
 TClientSession::TClientSession(TServer& server, QTcpSocket* socket, qsizetype maxFrameSize)
     : QObject(&server)
     , FServer(server)
+    , FId(server.NextSessionId())
     , FSocket(socket)
     , FReader(maxFrameSize)
 {
@@ -50,6 +51,7 @@ void TClientSession::SetLoggedOn(bool loggedOn)
     FLoggedOn = loggedOn;
     if (loggedOn)
         FLogonDate = QDateTime::currentDateTime();
+    FServer.RecordSession(*this);
 }
 
 void TClientSession::Close()
@@ -67,6 +69,7 @@ void TClientSession::OnDisconnected()
         return;
     ServerLog::Info(u"%1 (%2) disconnected"_s.arg(Peer(), FUserName));
     FState = TState::Closed;
+    FServer.RecordSession(*this);
     emit Finished(this);
 }
 
@@ -280,7 +283,7 @@ void TClientSession::AnswerLogin(qint64 id, const QString& user, bool verified,
         FState = TState::AwaitingLogin;
         FUserName.clear();
         FRights = TSessionRights();
-        FLoggedOn = false;
+        SetLoggedOn(false);
     }
     Send(answer);
     if (FLoginPending) {

@@ -57,6 +57,18 @@ const QList<TMigrationStep>& Steps()
              if (!db.IsSqlite())
                  db.ExecScript(QString::fromUtf8(JetPostgresFunctions()));
          }},
+        // Who is logged on through which server, so that every server of one database can
+        // list them all.
+        {6,
+         [](TDatabase& db) {
+             db.ExecSchema(u"CREATE TABLE IF NOT EXISTS ServerSessions ("
+                           " InstanceId TEXT(40) NOT NULL,"
+                           " SessionId INTEGER NOT NULL,"
+                           " UserName TEXT(20) COLLATE NOCASE NOT NULL,"
+                           " LogonDate DATETIME,"
+                           " Peer TEXT(100),"
+                           " PRIMARY KEY (InstanceId, SessionId))"_s);
+         }},
     };
     return steps;
 }
