@@ -1,7 +1,6 @@
 #include "server/core/Server.h"
 
 #include "protocol/DateNumber.h"
-
 #include "server/core/ClientSession.h"
 #include "server/core/CustomerVisibility.h"
 #include "server/core/ServerLog.h"
