@@ -240,7 +240,6 @@ QString TClientRoleScope::Refusal(const TDbError& failure, const QStringList& ta
     if (const QString refusal = TableRights::ReadRefusal(FRights, table); !refusal.isEmpty())
         return refusal;
     if (IsServerTable(table))
-        return u"The table %1 belongs to the server; client statements cannot reach it."_s.arg(
-            table);
+        return u"Access to the table %1 is refused: it belongs to the server."_s.arg(table);
     return {};
 }

@@ -12,6 +12,7 @@
 #include "server/core/TableRights.h"
 #include "server/db/DbError.h"
 #include "server/db/PasswordHash.h"
+#include "server/db/Statement.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
 #include "server/schema/Schema.h"
@@ -28,6 +29,7 @@ using namespace Qt::Literals::StringLiterals;
 TClientSession::TClientSession(TServer& server, QTcpSocket* socket, qsizetype maxFrameSize)
     : QObject(&server)
     , FServer(server)
+    , FId(server.NextSessionId())
     , FSocket(socket)
     , FReader(maxFrameSize)
 {
@@ -50,6 +52,7 @@ void TClientSession::SetLoggedOn(bool loggedOn)
     FLoggedOn = loggedOn;
     if (loggedOn)
         FLogonDate = QDateTime::currentDateTime();
+    FServer.RecordSession(*this);
 }
 
 void TClientSession::Close()
@@ -67,6 +70,7 @@ void TClientSession::OnDisconnected()
         return;
     ServerLog::Info(u"%1 (%2) disconnected"_s.arg(Peer(), FUserName));
     FState = TState::Closed;
+    FServer.RecordSession(*this);
     emit Finished(this);
 }
 
@@ -280,7 +284,7 @@ void TClientSession::AnswerLogin(qint64 id, const QString& user, bool verified,
         FState = TState::AwaitingLogin;
         FUserName.clear();
         FRights = TSessionRights();
-        FLoggedOn = false;
+        SetLoggedOn(false);
     }
     Send(answer);
     if (FLoginPending) {
@@ -410,7 +414,13 @@ void TClientSession::Meta(qint64 id, const QCborMap& request)
         throw TDbError(u"Unknown metadata request %1"_s.arg(what));
     TResultSet result;
     result.Columns.append(TColumn{u"Database"_s, TFieldType::Text, 50});
-    result.Rows.append(TRow{TValue::Text(u"SQLite "_s + QString::fromUtf8(sqlite3_libversion()))});
+    QString store = u"SQLite "_s + QString::fromUtf8(sqlite3_libversion());
+    if (!FServer.Db().IsSqlite()) {
+        TStatement version(FServer.Db(), u"select current_setting('server_version')"_s);
+        version.Step();
+        store = u"PostgreSQL "_s + version.Text(0);
+    }
+    result.Rows.append(TRow{TValue::Text(store)});
     SendResult(id, result);
 }
 

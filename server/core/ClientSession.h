@@ -29,6 +29,8 @@ public:
     ~TClientSession() override;
 
     TState State() const { return FState; }
+    // Tells the sessions of one server apart.
+    int Id() const { return FId; }
     const QString& UserName() const { return FUserName; }
     const QDateTime& LogonDate() const { return FLogonDate; }
     // What the user may do, read when he logged in.
@@ -84,6 +86,7 @@ private:
     static const QHash<QString, THandler>& Handlers();
 
     TServer& FServer;
+    int FId;
     QTcpSocket* FSocket;
     TFrameReader FReader;
     TState FState = TState::AwaitingLogin;

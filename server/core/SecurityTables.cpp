@@ -22,14 +22,16 @@ bool In(const QStringList& names, const QString& table)
 
 bool IsReadProtected(const QString& table)
 {
-    static const QStringList names = {u"SysUserList"_s, u"SysPermission"_s, u"SysSetting"_s};
+    // ServerSessions: who is logged on from where, answered by ActiveUserList.
+    static const QStringList names = {u"SysUserList"_s, u"SysPermission"_s, u"SysSetting"_s,
+                                      u"ServerSessions"_s};
     return In(names, table);
 }
 
 bool IsWriteProtected(const QString& table)
 {
-    static const QStringList names = {u"SysUserList"_s, u"SysPermission"_s, u"SysGroupList"_s,
-                                      u"sysusergroup"_s, u"SysSetting"_s};
+    static const QStringList names = {u"SysUserList"_s,  u"SysPermission"_s, u"SysGroupList"_s,
+                                      u"sysusergroup"_s, u"SysSetting"_s,    u"ServerSessions"_s};
     return In(names, table);
 }
 

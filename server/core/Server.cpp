@@ -1,5 +1,6 @@
 #include "server/core/Server.h"
 
+#include "protocol/DateNumber.h"
 #include "server/core/ClientSession.h"
 #include "server/core/CustomerVisibility.h"
 #include "server/core/ServerLog.h"
@@ -38,6 +39,7 @@ TServer::TServer(TServerConfig config, QObject* parent)
     // A TLS connection is pending only once its handshake is done, so newConnection would come
     // too early.
     connect(FListener, &QTcpServer::pendingConnectionAvailable, this, &TServer::OnNewConnection);
+    FInstanceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 TServer::~TServer()
@@ -45,6 +47,14 @@ TServer::~TServer()
     for (auto* session : FSessions)
         session->disconnect(this);
     qDeleteAll(FSessions);
+    // A server that ends in order takes its sessions off the list at once; after a crash the
+    // others see it gone.
+    if (FDb.IsOpen() && !FDb.InTransaction()) {
+        try {
+            ForgetStaleSessions(true);
+        } catch (const TDbError&) {
+        }
+    }
 }
 
 void TServer::OpenDatabase()
@@ -63,22 +73,123 @@ void TServer::OpenDatabase()
         CustomerVisibility::Install(FDb);
     else
         ListenToOtherServers();
+    ForgetStaleSessions(true);
 }
 
 namespace {
 const QString BroadcastChannel = u"kivo_broadcast"_s;
 const QString TerminateChannel = u"kivo_terminate"_s;
+const QString OfficeChannel = u"kivo_office"_s;
+
+// The name a live server holds on its notice connection; free once the server is gone.
+QString LiveServerName(const QString& instanceId)
+{
+    return u"kivo-server "_s + instanceId;
+}
 } // namespace
+
+void TServer::ForgetStaleSessions(bool own)
+{
+    if (FDb.IsSqlite()) {
+        // One server per file: every row another run left is stale.
+        TStatement forget(FDb, u"delete from ServerSessions where InstanceId <> ?"_s);
+        forget.Bind(1, TValue::Text(FInstanceId));
+        forget.Execute();
+    } else {
+        QStringList gone;
+        TStatement others(FDb, u"select distinct InstanceId from ServerSessions"_s);
+        while (others.Step()) {
+            const QString instance = others.Text(0);
+            if (instance != FInstanceId && !FDb.Store().Held(LiveServerName(instance)))
+                gone.append(instance);
+        }
+        for (const QString& instance : std::as_const(gone)) {
+            TStatement forget(FDb, u"delete from ServerSessions where InstanceId = ?"_s);
+            forget.Bind(1, TValue::Text(instance));
+            if (forget.Execute() > 0)
+                ServerLog::Info(
+                    u"Sessions of the server %1, which is gone, taken off the list"_s.arg(
+                        instance));
+        }
+    }
+    if (own) {
+        TStatement forget(FDb, u"delete from ServerSessions where InstanceId = ?"_s);
+        forget.Bind(1, TValue::Text(FInstanceId));
+        forget.Execute();
+    }
+}
+
+void TServer::RecordSession(const TClientSession& session)
+{
+    const bool listed = session.State() == TClientSession::TState::Verified && session.LoggedOn();
+    const int id = session.Id();
+    const TActiveSession row{session.UserName(), DateNumber::FromDateTime(session.LogonDate()),
+                             session.Peer()};
+    const auto write = [this, listed, id, row] {
+        if (!FDb.IsOpen())
+            return;
+        try {
+            if (listed) {
+                TStatement record(
+                    FDb,
+                    u"insert into ServerSessions (InstanceId, SessionId, UserName, LogonDate,"
+                    " Peer) values (?, ?, ?, ?, ?) on conflict (InstanceId, SessionId) do update"
+                    " set UserName = excluded.UserName, LogonDate = excluded.LogonDate,"
+                    " Peer = excluded.Peer"_s);
+                record.Bind(1, TValue::Text(FInstanceId));
+                record.Bind(2, TValue::Int(id));
+                record.Bind(3, TValue::Text(row.UserName));
+                record.Bind(4, TValue::DateTime(row.LogonDate));
+                record.Bind(5, TValue::Text(row.Peer));
+                record.Execute();
+            } else {
+                TStatement forget(
+                    FDb, u"delete from ServerSessions where InstanceId = ? and SessionId = ?"_s);
+                forget.Bind(1, TValue::Text(FInstanceId));
+                forget.Bind(2, TValue::Int(id));
+                forget.Execute();
+            }
+        } catch (const TDbError& error) {
+            // The list of who is on is no reason to refuse or keep a session.
+            ServerLog::Warning(u"The session of %1 (%2) could not be listed: %3"_s.arg(
+                row.UserName, row.Peer, error.Message()));
+        }
+    };
+    // Not inside a request's transaction, which may yet be rolled back.
+    if (FDb.IsOpen() && FDb.InTransaction())
+        QTimer::singleShot(0, this, write);
+    else
+        write();
+}
+
+QList<TActiveSession> TServer::ActiveSessions()
+{
+    ForgetStaleSessions(false);
+    QList<TActiveSession> sessions;
+    TStatement list(FDb, u"select UserName, LogonDate, Peer from ServerSessions"
+                         " order by LogonDate, InstanceId, SessionId"_s);
+    while (list.Step())
+        sessions.append({list.Text(0), list.Float(1), list.Text(2)});
+    return sessions;
+}
+
+void TServer::TellOffice(const QString& subject, const QJsonValue& value)
+{
+    TellOtherServers(OfficeChannel, {{u"subject"_s, subject}, {u"value"_s, value}});
+}
 
 void TServer::ListenToOtherServers()
 {
     if (FNotices)
         return;
-    FInstanceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FNotices = std::make_unique<TDatabase>();
     FNotices->Open(FConfig.DatabaseFile);
+    // Held while this connection lives, which tells the others this server's sessions are live.
+    if (!FNotices->Store().TryHold(LiveServerName(FInstanceId)))
+        throw TDbError(u"Another server already runs as %1"_s.arg(FInstanceId));
     FNotices->Store().Listen(BroadcastChannel);
     FNotices->Store().Listen(TerminateChannel);
+    FNotices->Store().Listen(OfficeChannel);
     FNoticeReader =
         new QSocketNotifier(FNotices->Store().NoticeSocket(), QSocketNotifier::Read, this);
     connect(FNoticeReader, &QSocketNotifier::activated, this, &TServer::OnNotices);
@@ -117,6 +228,8 @@ void TServer::OnNotices()
             EndSessionsOf(body.value(u"user"_s).toString(), text, nullptr, false);
         else if (notice.Channel == TerminateChannel)
             DeliverTerminate(body.value(u"user"_s).toString(), text);
+        else if (notice.Channel == OfficeChannel)
+            emit OfficeNotice(body.value(u"subject"_s).toString(), body.value(u"value"_s));
     }
 }
 

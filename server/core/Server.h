@@ -17,6 +17,13 @@ class QSocketNotifier;
 class QTcpServer;
 class TClientSession;
 
+// A session logged on through one of the servers of the database.
+struct TActiveSession {
+    QString UserName;
+    double LogonDate = 0; // day number
+    QString Peer;
+};
+
 // kivo-server: accepts connections on one event loop, owns the database, the sessions
 // and the table of server methods and coded-message handlers.
 class TServer : public QObject {
@@ -62,12 +69,27 @@ public:
     // Closes every session and reopens the database once the current request is answered.
     void ScheduleRestart();
 
+    // Writes the session's row of the sessions table as it stands now: there while it is
+    // verified and logged on, gone otherwise.
+    void RecordSession(const TClientSession& session);
+    // The sessions logged on through every server of the database, oldest log-on first.
+    QList<TActiveSession> ActiveSessions();
+    // A number for a new session of this server.
+    int NextSessionId() { return ++FLastSessionId; }
+    // A setting the whole office shares, told to the other servers of the database, which
+    // emit OfficeNotice with it.
+    void TellOffice(const QString& subject, const QJsonValue& value);
+
 signals:
     // Emitted after a restart has reopened the database.
     void Restarted();
+    // Another server told the office a setting.
+    void OfficeNotice(const QString& subject, const QJsonValue& value);
 
 private:
     void OpenDatabase();
+    // Removes this server's rows of the sessions table, and those of servers that are gone.
+    void ForgetStaleSessions(bool own);
     // Servers sharing a PostgreSQL database pass broadcasts and terminate orders on.
     void ListenToOtherServers();
     void TellOtherServers(const QString& channel, QJsonObject notice);
@@ -93,5 +115,6 @@ private:
     std::unique_ptr<TDatabase> FNotices;
     QSocketNotifier* FNoticeReader = nullptr;
     QString FInstanceId;
+    int FLastSessionId = 0;
     bool FRestartPending = false;
 };

@@ -320,6 +320,34 @@ void TPgConnection::Serialize(const QString& name)
     PQclear(Run("SELECT pg_advisory_xact_lock(hashtext($1))", {name.toUtf8()}));
 }
 
+namespace {
+bool TrueResult(pg_result* result)
+{
+    const bool yes = PQntuples(result) == 1 && *PQgetvalue(result, 0, 0) == 't';
+    PQclear(result);
+    return yes;
+}
+} // namespace
+
+bool TPgConnection::TrySerialize(const QString& name)
+{
+    return TrueResult(Run("SELECT pg_try_advisory_xact_lock(hashtext($1))", {name.toUtf8()}));
+}
+
+// Held names are keyed by a 64-bit hash: they name servers, and a collision would keep a gone
+// server's rows alive.
+bool TPgConnection::TryHold(const QString& name)
+{
+    return TrueResult(Run("SELECT pg_try_advisory_lock(hashtextextended($1, 0))", {name.toUtf8()}));
+}
+
+bool TPgConnection::Held(const QString& name)
+{
+    return TrueResult(Run("SELECT CASE WHEN pg_try_advisory_lock(hashtextextended($1, 0))"
+                          " THEN NOT pg_advisory_unlock(hashtextextended($1, 0)) ELSE true END",
+                          {name.toUtf8()}));
+}
+
 void TPgConnection::Listen(const QString& channel)
 {
     ExecScript(u"LISTEN \"%1\""_s.arg(QString(channel).replace(u'"', u"\"\""_s)));

@@ -35,6 +35,9 @@ public:
     bool InTransaction() const override;
     void Begin() override;
     void Serialize(const QString& name) override;
+    bool TrySerialize(const QString& name) override;
+    bool TryHold(const QString& name) override;
+    bool Held(const QString& name) override;
     void Listen(const QString& channel) override;
     void Notify(const QString& channel, const QString& payload) override;
     int NoticeSocket() const override;

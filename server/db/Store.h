@@ -91,6 +91,13 @@ public:
     // serving the same database, is inside a transaction serialised by the same name, and
     // holds the name until this transaction ends.
     virtual void Serialize(const QString& name) = 0;
+    // Serialize without waiting: false at once when another connection holds the name.
+    virtual bool TrySerialize(const QString&) { return true; }
+    // Holds a name for as long as this connection lives; false when another connection holds
+    // it. Marks a live server for the others on one database; an SQLite file has one server.
+    virtual bool TryHold(const QString&) { return true; }
+    // Whether another connection holds the name (TryHold).
+    virtual bool Held(const QString&) { return false; }
 
     // Notices between the servers of one database; an SQLite file has one server, and none.
     virtual void Listen(const QString&) {}

@@ -8,7 +8,9 @@
 #include "server/db/DbError.h"
 #include "server/modules/JobDispatch.h"
 
+#include <QJsonValue>
 #include <QTimer>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,33 +41,44 @@ void DispatchJobs(TCallContext& context, const TCodedRequest&)
     context.Result().RowsAffected = JobDispatch::DispatchReadyJobs(context.Db());
 }
 
-// A tick of automatic dispatching; a failure waits for the next tick.
+// A tick of automatic dispatching; a failure waits for the next tick. Of the servers sharing
+// a database, the one that finds the dispatching free does the work.
 void AutoDispatch(TServer& server)
 {
     if (!server.Db().IsOpen() || server.Db().InTransaction())
         return;
     try {
-        const qint64 dispatched = JobDispatch::DispatchReadyJobs(server.Db());
-        if (dispatched > 0)
-            ServerLog::Info(u"Automatic dispatching dispatched %1 job(s)"_s.arg(dispatched));
+        const std::optional<qint64> dispatched = JobDispatch::DispatchReadyJobsIfFree(server.Db());
+        if (dispatched && *dispatched > 0)
+            ServerLog::Info(u"Automatic dispatching dispatched %1 job(s)"_s.arg(*dispatched));
     } catch (const TDbError& failure) {
         ServerLog::Warning(u"Automatic dispatching failed: %1"_s.arg(failure.Message()));
     }
 }
 
-// 1009: the board's "Auto Dispatch" box, "TRUE" or "FALSE".
+const QString AutoDispatchSubject = u"auto-dispatch"_s;
+
+void SetAutoDispatch(QTimer& timer, bool on)
+{
+    if (!on)
+        timer.stop();
+    else if (!timer.isActive())
+        timer.start();
+}
+
+// 1009: the board's "Auto Dispatch" box, "TRUE" or "FALSE". The switch is the office's: the
+// other servers of the database follow it.
 void SwitchAutoDispatch(QTimer& timer, TCallContext& context, const TCodedRequest& request)
 {
     const QString text = request.Text.trimmed();
-    if (text.compare(u"TRUE"_s, Qt::CaseInsensitive) == 0) {
-        if (!timer.isActive())
-            timer.start();
-    } else if (text.compare(u"FALSE"_s, Qt::CaseInsensitive) == 0) {
-        timer.stop();
-    } else {
+    if (text.compare(u"TRUE"_s, Qt::CaseInsensitive) == 0)
+        SetAutoDispatch(timer, true);
+    else if (text.compare(u"FALSE"_s, Qt::CaseInsensitive) == 0)
+        SetAutoDispatch(timer, false);
+    else
         throw TDbError(
             u"Automatic dispatching is switched with TRUE or FALSE, not '%1'"_s.arg(request.Text));
-    }
+    context.Server().TellOffice(AutoDispatchSubject, timer.isActive());
     ServerLog::Info(u"%1 switched automatic dispatching %2"_s.arg(
         Caller(context), timer.isActive() ? u"on"_s : u"off"_s));
 }
@@ -93,6 +106,15 @@ void RegisterCodedMessages(TServer& server)
     QObject::connect(autoDispatch, &QTimer::timeout, &server, [&server] { AutoDispatch(server); });
     // A restarted server starts with automatic dispatching off, as a new one does.
     QObject::connect(&server, &TServer::Restarted, autoDispatch, &QTimer::stop);
+    QObject::connect(&server, &TServer::OfficeNotice, autoDispatch,
+                     [autoDispatch](const QString& subject, const QJsonValue& value) {
+                         if (subject != AutoDispatchSubject)
+                             return;
+                         SetAutoDispatch(*autoDispatch, value.toBool());
+                         ServerLog::Info(
+                             u"Automatic dispatching switched %1 by another server"_s.arg(
+                                 autoDispatch->isActive() ? u"on"_s : u"off"_s));
+                     });
 
     auto& registry = server.Registry();
     registry.AddCoded(1004, ArchiveJobs);

@@ -28,6 +28,18 @@ QString SharedColumnList(TDatabase& db)
     return shared.join(u", "_s);
 }
 
+const QString DispatchName = u"dispatch"_s;
+
+qint64 MarkReadyJobsDispatched(TDatabase& db)
+{
+    TStatement dispatch(db, u"update DispatchesToday set Status = :dispatched"
+                            " where Status = :pending and Cancelled = 0 and DriverID is not null"
+                            " and trim(DriverID) <> '' and TimeOut is not null"_s);
+    dispatch.Bind(u"dispatched"_s, TValue::Int(static_cast<int>(TJobStatus::Dispatched)));
+    dispatch.Bind(u"pending"_s, TValue::Int(static_cast<int>(TJobStatus::Pending)));
+    return dispatch.Execute();
+}
+
 qint64 RunWithToday(TDatabase& db, const QString& sql, double today)
 {
     TStatement statement(db, sql);
@@ -41,12 +53,18 @@ namespace JobDispatch {
 qint64 DispatchReadyJobs(TDatabase& db)
 {
     TTransaction transaction(db);
-    TStatement dispatch(db, u"update DispatchesToday set Status = :dispatched"
-                            " where Status = :pending and Cancelled = 0 and DriverID is not null"
-                            " and trim(DriverID) <> '' and TimeOut is not null"_s);
-    dispatch.Bind(u"dispatched"_s, TValue::Int(static_cast<int>(TJobStatus::Dispatched)));
-    dispatch.Bind(u"pending"_s, TValue::Int(static_cast<int>(TJobStatus::Pending)));
-    const qint64 dispatched = dispatch.Execute();
+    db.Store().Serialize(DispatchName);
+    const qint64 dispatched = MarkReadyJobsDispatched(db);
+    transaction.Commit();
+    return dispatched;
+}
+
+std::optional<qint64> DispatchReadyJobsIfFree(TDatabase& db)
+{
+    TTransaction transaction(db);
+    if (!db.Store().TrySerialize(DispatchName))
+        return std::nullopt;
+    const qint64 dispatched = MarkReadyJobsDispatched(db);
     transaction.Commit();
     return dispatched;
 }

@@ -1,6 +1,5 @@
 #include "server/modules/SecurityModule.h"
 
-#include "protocol/DateNumber.h"
 #include "server/core/CallContext.h"
 #include "server/core/ClientSession.h"
 #include "server/core/SecurityStore.h"
@@ -196,17 +195,15 @@ void UserGroupList(TCallContext& context)
                 TSecurityStore(context.Db()).UserGroups(user));
 }
 
+// Every server of the database lists its sessions in one table, so the list holds them all.
 void ActiveUserList(TCallContext& context)
 {
     TResultSet& result = context.Result();
     result.Columns = {TColumn{u"UserName"_s, TFieldType::Text, UserNameWidth},
                       TColumn{u"LogonDate"_s, TFieldType::DateTime, 0}};
-    for (const TClientSession* session : context.Server().Sessions()) {
-        if (session->State() != TClientSession::TState::Verified || !session->LoggedOn())
-            continue;
-        result.Rows.append(TRow{TValue::Text(session->UserName()),
-                                TValue::DateTime(DateNumber::FromDateTime(session->LogonDate()))});
-    }
+    for (const TActiveSession& session : context.Server().ActiveSessions())
+        result.Rows.append(
+            TRow{TValue::Text(session.UserName), TValue::DateTime(session.LogonDate)});
 }
 
 // ---- The caller's own session and account -------------------------------------------------

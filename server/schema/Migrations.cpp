@@ -57,11 +57,23 @@ const QList<TMigrationStep>& Steps()
              if (!db.IsSqlite())
                  db.ExecScript(QString::fromUtf8(JetPostgresFunctions()));
          }},
+        // Who is logged on through which server, so that every server of one database can
+        // list them all.
+        {6,
+         [](TDatabase& db) {
+             db.ExecSchema(u"CREATE TABLE IF NOT EXISTS ServerSessions ("
+                           " InstanceId TEXT(40) NOT NULL,"
+                           " SessionId INTEGER NOT NULL,"
+                           " UserName TEXT(20) COLLATE NOCASE NOT NULL,"
+                           " LogonDate DATETIME,"
+                           " Peer TEXT(100),"
+                           " PRIMARY KEY (InstanceId, SessionId))"_s);
+         }},
         // PostgreSQL: client statements run under roles holding the session's rights; the
         // customers' rows are limited by policies: every row for the members of
         // kivo_all_customers, else those of the customers tied to the user's groups. The
         // role is the cluster's, so another database may have made it already.
-        {6,
+        {7,
          [](TDatabase& db) {
              if (db.IsSqlite())
                  return;

@@ -9,6 +9,7 @@
 #include "tests/fixtures/TestStores.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -25,8 +26,15 @@ private slots:
     void jobRefsFromOneCounter();
     void invoiceRunsOnBothInvoiceEachJobOnce();
     void broadcastsAndTerminateOrdersReachTheOtherServer();
+    void activeUsersOfBothServers_data();
+    void activeUsersOfBothServers();
+    void autoDispatchSwitchReachesTheOtherServer();
+    void autoDispatchRunsOnOneServerAtATime();
 
 private:
+    // Both servers again with these extra arguments; before StartBoth.
+    void UseArguments(const QStringList& arguments);
+
     // Starts both servers, the first having filled the database with the fixture; false (the
     // logs in the test's output) when one does not start.
     bool StartBoth(const std::function<void(TDatabase&)>& fixture = {});
@@ -62,6 +70,63 @@ QStringList Heard(TProtocolClient& client, const QString& type, int count, int w
     return texts;
 }
 
+QStringList ActiveUsers(TProtocolClient& client)
+{
+    const TResultSet list = client.CallMethod(u"AstaDataModule.ActiveUserList"_s);
+    QStringList names;
+    for (const TRow& row : list.Rows)
+        names.append(row.at(list.ColumnIndex(u"UserName"_s)).AsString());
+    names.sort();
+    return names;
+}
+
+void LogonUser(TProtocolClient& client, const QString& user, bool loggedOn)
+{
+    client.CallMethod(u"AstaDataModule.LogonUser"_s,
+                      {TParam{u"0"_s, TValue::Text(user)}, TParam{u"1"_s, TValue::Bool(loggedOn)}});
+}
+
+constexpr int AutoDispatchIntervalMs = 200;
+
+const QStringList AutoDispatchArguments = {u"--auto-dispatch-interval"_s,
+                                           QString::number(AutoDispatchIntervalMs)};
+
+void AddCustomer(TDatabase& db)
+{
+    FixtureRows::Exec(db, u"insert into Customer (CustomerID, Active) values ('ACME', -1)"_s);
+}
+
+// Jobs with a driver and a TimeOut, which a dispatching server marks dispatched.
+void AddReadyJobs(TDatabase& db, int from, int count)
+{
+    TTransaction transaction(db);
+    for (int jobRef = from; jobRef < from + count; ++jobRef)
+        FixtureRows::Exec(
+            db,
+            u"insert into DispatchesToday (CustomerID, DateIn, JobRef, TimeIn,"
+            " TimeOut, DriverID) values ('ACME', ?, ?, 0.5, 0.5, 'D1')"_s,
+            {TValue::DateTime(DateNumber::FromDate(QDate::currentDate())), TValue::Int(jobRef)});
+    transaction.Commit();
+}
+
+int CountJobs(TDatabase& db, int status)
+{
+    TStatement count(db, u"select count(*) from DispatchesToday where Status = ?"_s);
+    count.Bind(1, TValue::Int(status));
+    count.Step();
+    return static_cast<int>(count.Int(0));
+}
+
+// The jobs a server's log says automatic dispatching marked.
+int AutoDispatched(const QString& log)
+{
+    static const QRegularExpression line(u"Automatic dispatching dispatched (\\d+) job"_s);
+    int jobs = 0;
+    for (auto match = line.globalMatch(log); match.hasNext();)
+        jobs += match.next().captured(1).toInt();
+    return jobs;
+}
+
 QString LastBroadcast(TProtocolClient& client)
 {
     QString text;
@@ -94,6 +159,14 @@ void TInstancesTest::cleanup()
     FFirst.reset();
     FSecond.reset();
     FScratch.reset();
+}
+
+void TInstancesTest::UseArguments(const QStringList& arguments)
+{
+    TTestServer::TOptions options = FFirst->Options();
+    options.ExtraArguments = arguments;
+    FFirst = std::make_unique<TTestServer>(options);
+    FSecond = std::make_unique<TTestServer>(options);
 }
 
 bool TInstancesTest::StartBoth(const std::function<void(TDatabase&)>& fixture)
@@ -234,6 +307,103 @@ void TInstancesTest::broadcastsAndTerminateOrdersReachTheOtherServer()
 
     sender->Terminate(u"admin"_s, u"Closing for the night"_s);
     QCOMPARE(Heard(*elsewhere, Msg::Terminate, 1), QStringList{u"Closing for the night"_s});
+}
+
+void TInstancesTest::activeUsersOfBothServers_data()
+{
+    QTest::addColumn<QString>("leaving");
+    QTest::newRow("logged off") << u"log off"_s;
+    QTest::newRow("disconnected") << u"disconnect"_s;
+    QTest::newRow("server killed") << u"kill"_s;
+}
+
+// The list asked of either server holds the users of both; a user leaves it when he logs
+// off, when his connection ends and when his server dies without a word.
+void TInstancesTest::activeUsersOfBothServers()
+{
+    QFETCH(QString, leaving);
+    QVERIFY(StartBoth([](TDatabase& db) { FixtureRows::AddUser(db, u"Sam"_s, u"sam-pw"_s); }));
+    auto admin = FFirst->ConnectAdmin();
+    auto sam = FSecond->Connect(u"Sam"_s, u"sam-pw"_s);
+    LogonUser(*sam, u"Sam"_s, true);
+
+    const QStringList both = {u"Admin"_s, u"Sam"_s};
+    QCOMPARE(ActiveUsers(*admin), both);
+    QCOMPARE(ActiveUsers(*sam), both);
+
+    if (leaving == u"log off")
+        LogonUser(*sam, u"Sam"_s, false);
+    else if (leaving == u"disconnect")
+        sam.reset();
+    else
+        FSecond->Kill();
+    QTRY_COMPARE_WITH_TIMEOUT(ActiveUsers(*admin), QStringList{u"Admin"_s}, 10000);
+    if (leaving == u"log off") {
+        QCOMPARE(ActiveUsers(*sam), QStringList{u"Admin"_s});
+        LogonUser(*sam, u"Sam"_s, true);
+        QCOMPARE(ActiveUsers(*admin), both);
+    }
+}
+
+// Switching automatic dispatching on through one server switches it on for the office: with
+// that server gone, the other dispatches.
+void TInstancesTest::autoDispatchSwitchReachesTheOtherServer()
+{
+    UseArguments(AutoDispatchArguments);
+    QVERIFY(StartBoth(AddCustomer));
+    FFirst->ConnectAdmin()->RequestCoded(1009, u"TRUE"_s);
+    auto second = FSecond->ConnectAdmin();
+    FFirst->Kill();
+
+    TDatabase db;
+    db.Open(FScratch->Address());
+    AddReadyJobs(db, 1, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(CountJobs(db, 1), 3, 10000);
+
+    // And off again through the other.
+    second->RequestCoded(1009, u"FALSE"_s);
+    QVERIFY(FSecond->Stop());
+    QVERIFY2(FSecond->Log().contains(u"Automatic dispatching switched on by another server"_s),
+             qPrintable(FSecond->Log()));
+}
+
+// Both servers tick, but only one at a time dispatches: while another connection holds the
+// dispatching, neither does; every job is then dispatched by exactly one of them.
+void TInstancesTest::autoDispatchRunsOnOneServerAtATime()
+{
+    UseArguments(AutoDispatchArguments);
+    QVERIFY(StartBoth(AddCustomer));
+    FFirst->ConnectAdmin()->RequestCoded(1009, u"TRUE"_s);
+    auto second = FSecond->ConnectAdmin();
+
+    TDatabase jobs;
+    jobs.Open(FScratch->Address());
+    {
+        TDatabase holder;
+        holder.Open(FScratch->Address());
+        TTransaction holding(holder);
+        holder.Store().Serialize(u"dispatch"_s);
+        AddReadyJobs(jobs, 1, 5);
+        // A server dispatching regardless would have done it within a tick or two.
+        QVERIFY(
+            !QTest::qWaitFor([&] { return CountJobs(jobs, 1) > 0; }, 5 * AutoDispatchIntervalMs));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(CountJobs(jobs, 1), 5, 10000);
+
+    constexpr int Batches = 10;
+    constexpr int Each = 7;
+    for (int batch = 0; batch < Batches; ++batch) {
+        AddReadyJobs(jobs, 100 + batch * Each, Each);
+        QTest::qWait(AutoDispatchIntervalMs / 2);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(CountJobs(jobs, 1), 5 + Batches * Each, 10000);
+    QCOMPARE(CountJobs(jobs, 0), 0);
+
+    QVERIFY(FFirst->Stop());
+    QVERIFY(FSecond->Stop());
+    const int first = AutoDispatched(FFirst->Log());
+    const int other = AutoDispatched(FSecond->Log());
+    QCOMPARE(first + other, 5 + Batches * Each);
 }
 
 QTEST_GUILESS_MAIN(TInstancesTest)

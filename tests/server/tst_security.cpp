@@ -475,6 +475,23 @@ private slots:
         QVERIFY(ActiveUsers().contains(u"Quinn"_s));
     }
 
+    // The sessions of a server that died are not listed once it runs again; its clients
+    // have lost their connections.
+    void activeUsersAfterACrash()
+    {
+        TTestServer server;
+        server.Prepare([](TDatabase& db) { AddUser(db, u"Sam"_s, CarolPassword); });
+        QVERIFY2(server.Start(), qPrintable(server.Log()));
+        auto sam = server.Connect(u"Sam"_s, CarolPassword);
+        Call(*sam, u"LogonUser"_s, Params({TValue::Text(u"Sam"_s), TValue::Bool(true)}));
+        QVERIFY(Column(Call(*sam, u"ActiveUserList"_s), u"UserName"_s).contains(u"Sam"_s));
+
+        server.Kill();
+        QVERIFY2(server.Start(), qPrintable(server.Log()));
+        auto admin = server.ConnectAdmin();
+        QCOMPARE(Column(Call(*admin, u"ActiveUserList"_s), u"UserName"_s), QStringList{u"Admin"_s});
+    }
+
     void userPermission_data()
     {
         QTest::addColumn<int>("item");

@@ -266,7 +266,11 @@ void TestServer::SecurityTables_data()
     QTest::newRow("update rights") << u"update SysPermission set Permission=15"_s << false;
     QTest::newRow("drop passwords") << u"drop table SysUserList"_s << false;
     QTest::newRow("attach a file") << u"attach database '/tmp/x.db' as x"_s << false;
+    QTest::newRow("read who is on") << u"select UserName, Peer from ServerSessions"_s << false;
+    QTest::newRow("forget who is on") << u"delete from ServerSessions"_s << false;
     QTest::newRow("ordinary table") << u"select * from Customer"_s << true;
+    if (FServer.OnPostgres())
+        QTest::newRow("the server's own tables") << u"select * from kivo_schema"_s << false;
 }
 
 void TestServer::SecurityTables()
@@ -297,7 +301,8 @@ void TestServer::MetaNamesTheDatabase()
 {
     const TResultSet result = FAdmin->Meta();
     QCOMPARE(result.Columns[0].Name, u"Database"_s);
-    QVERIFY(result.Rows[0][0].AsString().startsWith(u"SQLite"_s));
+    QVERIFY(result.Rows[0][0].AsString().startsWith(FServer.OnPostgres() ? u"PostgreSQL "_s
+                                                                         : u"SQLite "_s));
 }
 
 void TestServer::BroadcastAndTerminateReachOtherSessions()
