@@ -12,6 +12,7 @@
 #include "server/jet/JetTranslator.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <memory>
 #include <sqlite3.h>
 
@@ -72,6 +73,18 @@ std::unique_ptr<TStatement> PrepareClientStatement(TDatabase& db, const QString&
 {
     if (const QString refusal = role.Refusal(error, tables, write); !refusal.isEmpty())
         throw TDbError(refusal);
+    // PostgreSQL names a missing table or column in lower case and other words.
+    static const QRegularExpression missing(u"^(relation|column) \"([^\"]+)\" does not exist$"_s);
+    if (const auto found = missing.match(error.Message()); found.hasMatch()) {
+        QString name = found.captured(2);
+        for (const QString& table : tables)
+            if (table.compare(name, Qt::CaseInsensitive) == 0)
+                name = table;
+        throw TDbError(
+            (found.captured(1) == u"relation" ? u"no such table: "_s : u"no such column: "_s) +
+                name,
+            error.Code());
+    }
     if (error.Code() == SQLITE_INTERRUPT) {
         if (TStatementClock* clock = TStatementClock::Current()) {
             clock->NoteTimeout();
