@@ -33,6 +33,7 @@ struct TCatalogue {
     // schema; a role's grants hold there only.
     QString Identity;
     QString Schema;
+    QString Database;
     QStringList Tables; // lower case, as PostgreSQL keeps them
 };
 
@@ -48,11 +49,12 @@ TCatalogue Catalogue(TDatabase& db)
             return found.value();
     }
     TCatalogue catalogue;
-    TStatement where(db, u"select oid, current_schema() from pg_database"
+    TStatement where(db, u"select oid, current_schema(), datname from pg_database"
                          " where datname = current_database()"_s);
     where.Step();
     catalogue.Identity = where.Text(0) + u'.' + where.Text(1);
     catalogue.Schema = where.Text(1);
+    catalogue.Database = where.Text(2);
     TStatement tables(db, u"select tablename from pg_tables where schemaname = current_schema()"
                           " order by tablename"_s);
     while (tables.Step())
@@ -108,8 +110,12 @@ void Make(TDatabase& db, const QString& role, const TCatalogue& catalogue,
     if (exists.Step())
         return;
     const QString name = Quoted(role);
-    QString script = u"CREATE ROLE %1 NOLOGIN; GRANT %1 TO CURRENT_USER;"
-                     " GRANT USAGE ON SCHEMA %2 TO %1;"_s.arg(name, Quoted(catalogue.Schema));
+    // Said again for every new role: a database restored without its grants has them back.
+    QString script = u"REVOKE CREATE ON SCHEMA %2 FROM PUBLIC;"
+                     " REVOKE TEMPORARY ON DATABASE %3 FROM PUBLIC;"
+                     " CREATE ROLE %1 NOLOGIN; GRANT %1 TO CURRENT_USER;"
+                     " GRANT USAGE ON SCHEMA %2 TO %1;"_s.arg(name, Quoted(catalogue.Schema),
+                                                            Quoted(catalogue.Database));
     for (const auto& [table, privileges] : grants)
         script +=
             u" GRANT %1 ON TABLE %2 TO %3;"_s.arg(privileges.join(u", "_s), Quoted(table), name);

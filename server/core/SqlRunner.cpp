@@ -315,10 +315,15 @@ qint64 RunPost(TDatabase& db, const TSessionRights& rights, const TTableInfo& ta
         try {
             changed = statement->Execute();
         } catch (const TDbError& error) {
-            RethrowRefused(error, role, {table.Name},
-                           request.Op == u"insert"   ? TableRights::TWrite::Insert
-                           : request.Op == u"update" ? TableRights::TWrite::Update
-                                                     : TableRights::TWrite::Delete);
+            // Post words the other failures for the user.
+            const QString refusal =
+                role.Refusal(error, {table.Name},
+                             request.Op == u"insert"   ? TableRights::TWrite::Insert
+                             : request.Op == u"update" ? TableRights::TWrite::Update
+                                                       : TableRights::TWrite::Delete);
+            if (!refusal.isEmpty())
+                throw TDbError(refusal);
+            throw;
         }
     }
     if (request.Op == u"insert" || changed == 1)

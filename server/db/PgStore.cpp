@@ -315,6 +315,35 @@ const TPgConnection::TTable& TPgConnection::Table(unsigned oid, int column)
     return *found;
 }
 
+QString TPgConnection::DeclaredTypeByName(const QString& lowerName, unsigned type)
+{
+    if (!FNamedTypesLoaded) {
+        FNamedTypesLoaded = true;
+        // A domain's values arrive as its base type.
+        PGresult* columns =
+            Run("SELECT a.attname, t.typname, CASE WHEN t.typbasetype = 0 THEN t.oid"
+                " ELSE t.typbasetype END FROM pg_attribute a JOIN pg_class c ON c.oid ="
+                " a.attrelid JOIN pg_type t ON t.oid = a.atttypid WHERE c.relkind = 'r' AND"
+                " c.relnamespace = current_schema()::regnamespace AND a.attnum > 0 AND NOT"
+                " a.attisdropped",
+                {});
+        for (int row = 0; row < PQntuples(columns); ++row) {
+            const QString name = QString::fromUtf8(PQgetvalue(columns, row, 0));
+            const TNamedType named{
+                PgDialect::DeclaredTypeOf(QString::fromUtf8(PQgetvalue(columns, row, 1))),
+                static_cast<unsigned>(std::strtoul(PQgetvalue(columns, row, 2), nullptr, 10))};
+            const auto found = FNamedTypes.constFind(name);
+            if (found == FNamedTypes.constEnd())
+                FNamedTypes.insert(name, named);
+            else if (found->Declared != named.Declared || found->Type != named.Type)
+                FNamedTypes[name].Declared.clear();
+        }
+        PQclear(columns);
+    }
+    const TNamedType named = FNamedTypes.value(lowerName);
+    return named.Type == type ? named.Declared : QString();
+}
+
 void TPgConnection::Serialize(const QString& name)
 {
     PQclear(Run("SELECT pg_advisory_xact_lock(hashtext($1))", {name.toUtf8()}));
@@ -550,7 +579,8 @@ QString TPgCursor::DeclaredType(int index) const
         const_cast<TPgCursor*>(this)->Run();
     const Oid table = PQftable(FResult, index);
     if (table == InvalidOid)
-        return {};
+        return FConnection.DeclaredTypeByName(QString::fromUtf8(PQfname(FResult, index)),
+                                              PQftype(FResult, index));
     return FConnection.DeclaredType(table, PQftablecol(FResult, index));
 }
 

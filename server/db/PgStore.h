@@ -49,6 +49,9 @@ public:
     void SetChanges(qint64 changes) { FChanges = changes; }
     // The declared type of a table's column (1-based), as PgDialect names it.
     QString DeclaredType(unsigned table, int column);
+    // The declared type of a result column no table gives (a UNION's): the one every table
+    // declares for a column of that name and type, as SQLite takes the first select's.
+    QString DeclaredTypeByName(const QString& lowerName, unsigned type);
     // The name the schema statements gave a column PostgreSQL names in lower case: of the
     // table (0: of any table); empty when unknown.
     QString SchemaName(unsigned table, const QString& lowerName);
@@ -59,6 +62,12 @@ private:
         QStringList Types;
     };
     const TTable& Table(unsigned oid, int column);
+    struct TNamedType {
+        QString Declared; // empty when tables declare the name differently
+        unsigned Type = 0;
+    };
+    QHash<QString, TNamedType> FNamedTypes; // by lower-case name; loaded on first use
+    bool FNamedTypesLoaded = false;
     void LoadNames();
     void AddName(const QString& table, const QString& column);
 

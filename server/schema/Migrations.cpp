@@ -84,12 +84,7 @@ const QList<TMigrationStep>& Steps()
                  " LANGUAGE sql STABLE SECURITY DEFINER SET search_path FROM CURRENT AS $$"
                  " SELECT cu.CustomerID FROM CustomerUser cu JOIN sysusergroup ug"
                  " ON cu.UserGroup = ug.groupname"
-                 " WHERE ug.username = current_setting('kivo.username', true) $$;"
-                 // No client role makes tables, not even by SELECT INTO.
-                 " DO $$ BEGIN"
-                 " EXECUTE format('REVOKE CREATE ON SCHEMA %I FROM PUBLIC', current_schema());"
-                 " EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
-                 " current_database()); END $$;"_s);
+                 " WHERE ug.username = current_setting('kivo.username', true) $$;"_s);
              for (const QString& table :
                   {u"Customer"_s, u"DispatchesToday"_s, u"DispatchesOld"_s, u"InvoicesCustomer"_s})
                  db.ExecScript(

@@ -110,8 +110,8 @@ void TTwoServersTest::bookedThroughOneShowsOnTheOthersBoard()
              job.Customer->CustomerName);
 
     // A driver given to it there takes it off the pending list on the booking side.
-    const QString driver = First(board, u"select min(DriverID) from Driver where Active <> 0"_s)
-                               .AsString();
+    const QString driver =
+        First(board, u"select min(DriverID) from Driver where Active <> 0"_s).AsString();
     QVERIFY(!driver.isEmpty());
     board.tbGeneric.Close();
     board.tbGeneric.SetSql({u"update DispatchesToday set DriverID = :DriverID, Status = 1"_s,
@@ -120,10 +120,10 @@ void TTwoServersTest::bookedThroughOneShowsOnTheOthersBoard()
     board.tbGeneric.ParamByName(u"JobRef"_s).SetAsInteger(static_cast<qint32>(job.JobRef));
     board.tbGeneric.ExecSql();
     QCOMPARE(RowOf(desk.tbDispatchPending, job.JobRef), -1);
-    QCOMPARE(First(desk, u"select DriverID from DispatchesToday where JobRef = %1"_s.arg(
-                              job.JobRef))
-                 .AsString(),
-             driver);
+    QCOMPARE(
+        First(desk, u"select DriverID from DispatchesToday where JobRef = %1"_s.arg(job.JobRef))
+            .AsString(),
+        driver);
     QVERIFY2(prompts.Shown().isEmpty(), qPrintable(prompts.ShownTexts().join(u'\n')));
 }
 

@@ -447,7 +447,10 @@ void TestDBGridModel::refusedPostShowsServerText()
     FPrompts->Expect(TPromptKind::Error,
                      u"The changes you requested to the table were not successful because they "
                      "would create duplicate values in the index, primary key, or relationship. "
-                     "(UNIQUE constraint failed: TimeFrame.TimeFrameID)"_s);
+                     "(%1)"_s.arg(FServer->OnPostgres()
+                                      ? u"duplicate key value violates unique constraint "
+                                        "\"timeframe_pkey\""_s
+                                      : u"UNIQUE constraint failed: TimeFrame.TimeFrameID"_s));
     if (leaveByEnter)
         QTest::keyClick(grid.View, Qt::Key_Return);
     else
