@@ -115,7 +115,7 @@ void Make(TDatabase& db, const QString& role, const TCatalogue& catalogue,
                      " REVOKE TEMPORARY ON DATABASE %3 FROM PUBLIC;"
                      " CREATE ROLE %1 NOLOGIN; GRANT %1 TO CURRENT_USER;"
                      " GRANT USAGE ON SCHEMA %2 TO %1;"_s.arg(name, Quoted(catalogue.Schema),
-                                                            Quoted(catalogue.Database));
+                                                              Quoted(catalogue.Database));
     for (const auto& [table, privileges] : grants)
         script +=
             u" GRANT %1 ON TABLE %2 TO %3;"_s.arg(privileges.join(u", "_s), Quoted(table), name);
