@@ -28,10 +28,14 @@ TDatabase& ReaderFor(const QString& file, int generation)
         reader.reset();
         auto fresh = std::make_unique<TReader>();
         fresh->Db.Open(file);
-        RegisterJetFunctions(fresh->Db.Handle());
-        CustomerVisibility::Install(fresh->Db);
-        // Whatever reaches this connection, it writes nothing.
-        fresh->Db.ExecScript(u"PRAGMA query_only = 1"_s);
+        // On PostgreSQL the functions live in the database, the session's role limits the
+        // rows, and only statements the translator found to be selects come here.
+        if (fresh->Db.IsSqlite()) {
+            RegisterJetFunctions(fresh->Db.Handle());
+            CustomerVisibility::Install(fresh->Db);
+            // Whatever reaches this connection, it writes nothing.
+            fresh->Db.ExecScript(u"PRAGMA query_only = 1"_s);
+        }
         fresh->File = file;
         fresh->Generation = generation;
         reader = std::move(fresh);

@@ -29,10 +29,7 @@ TServer::TServer(TServerConfig config, QObject* parent)
     : QObject(parent)
     , FConfig(std::move(config))
     , FThrottle(FConfig.LogonDelaysMs)
-    // Reads of a PostgreSQL store run on the session's connection for now.
-    , FReads(FConfig.DatabaseFile,
-             IsPostgresAddress(FConfig.DatabaseFile) ? 0 : FConfig.ReadThreads,
-             FConfig.StatementTimeLimitSeconds)
+    , FReads(FConfig.DatabaseFile, FConfig.ReadThreads, FConfig.StatementTimeLimitSeconds)
 {
     // The TLS library is loaded only when the server is asked to speak TLS.
     FListener = FConfig.TlsCertificate.isEmpty() ? new QTcpServer(this) : new QSslServer(this);

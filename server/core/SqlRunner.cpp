@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -367,7 +368,10 @@ void TSqlRunner::Execute(const QString& jetSql, const TParamList& params,
         if (!refusal.isEmpty())
             throw TDbError(refusal);
     }
-    TVisibleScope visible(FDb, FRights.UserName());
+    // SQLite's customer views; PostgreSQL's row policies read the user from the role's scope.
+    std::optional<TVisibleScope> visible;
+    if (sqlite)
+        visible.emplace(FDb, FRights.UserName());
     auto statement = PrepareClientStatement(FDb, translated.Sql, FRights,
                                             TClientStatementGuard::TSource::Statement);
     BindClientParams(*statement, params);

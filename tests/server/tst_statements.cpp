@@ -249,8 +249,6 @@ void TStatementsTest::runawayStatementStopped()
 // other sessions write and read, and see what they wrote.
 void TStatementsTest::longReadHoldsNobody()
 {
-    if (FServer.OnPostgres())
-        QSKIP("Reads run beside the server's thread on SQLite only");
     TTestServer server({.ExtraArguments = {u"--statement-time-limit"_s, u"3"_s}});
     server.Prepare(Fixture);
     QVERIFY2(server.Start(), qPrintable(server.Log()));
