@@ -172,7 +172,8 @@ THelpPage ServerHelp()
     page.Synopsis = {u"[--config FILE] [--listen HOST:PORT] [--database FILE] [--demo]"_s,
                      u"[OPTION]..."_s, u"--init-database FILE [--admin-password-file FILE]"_s};
     page.Description =
-        u"Serves the Kivo desktop clients and kivoctl over TCP from one SQLite database. A new "
+        u"Serves the Kivo desktop clients and kivoctl over TCP from one database: an SQLite "
+        "file, or a PostgreSQL database that several servers may share. A new "
         "database gets the schema and the user Admin in the group Admin; its password is "
         "the admin password setting, or a random one printed once on standard output. With a "
         "certificate and key the server speaks TLS only; without, plain TCP. The "
@@ -182,7 +183,9 @@ THelpPage ServerHelp()
          u"Read settings from FILE first, one \"name = value\" a line (# starts a comment); "
          "the names are those of the options below without the dashes."_s},
         {u"--listen"_s, u"HOST:PORT"_s, u"The address to listen on (default 127.0.0.1:9000)."_s},
-        {u"--database"_s, u"FILE"_s, u"The SQLite database (default kivo.db)."_s},
+        {u"--database"_s, u"FILE"_s,
+         u"The SQLite database (default kivo.db), or a PostgreSQL database given as "
+         "postgresql://USER@HOST:PORT/NAME, its password in PGPASSWORD or a password file."_s},
         {u"--init-database"_s, u"FILE"_s,
          u"Make a new database in FILE (schema and Admin, with --demo the demo office too) "
          "and end. Needs the admin password; refuses a FILE that exists."_s},
