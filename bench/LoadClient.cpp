@@ -377,9 +377,11 @@ void TLoadClient::Run()
     data.DBConnection.SetConnectTimeoutMs(120000);
     // A lost connection is taken back by the client's own reconnect timer (TMainData), which
     // passes over a server that is gone.
+    // A failed reconnect signals Disconnected too; only the loss of a working connection counts.
     QObject::connect(&data.DBConnection, &TDBConnection::Disconnected, &data, [this] {
-        if (FLogOns == 0)
+        if (!FConnected)
             return;
+        FConnected = false;
         ++Losses;
         FLostAt = TLoadShared::TClock::now();
     });
@@ -388,6 +390,7 @@ void TLoadClient::Run()
             return;
         LastServer =
             FData->DBConnection.Host() + u':' + QString::number(FData->DBConnection.Port());
+        FConnected = true;
         if (FLogOns++ == 0) {
             FirstServer = LastServer;
             return;

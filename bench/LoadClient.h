@@ -183,7 +183,8 @@ private:
     bool FInvoiceAsked = false;
     bool FInvoiceDone = false;
     TLoadShared::TClock::time_point FInvoiceStart;
-    int FInvoiceLosses = 0; // Losses when the invoice run was asked for
-    int FLogOns = 0;        // verified log-ons: the first, then the reconnects
+    int FInvoiceLosses = 0;  // Losses when the invoice run was asked for
+    int FLogOns = 0;         // verified log-ons: the first, then the reconnects
+    bool FConnected = false; // logged on, and no loss told since
     TLoadShared::TClock::time_point FLostAt;
 };
