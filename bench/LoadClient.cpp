@@ -11,8 +11,10 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -96,6 +98,8 @@ void TLoadStats::Merge(const TLoadStats& other)
         Times[it.key()].append(it.value());
     for (auto it = other.Errors.cbegin(); it != other.Errors.cend(); ++it)
         Errors[it.key()] += it.value();
+    for (auto it = other.Cut.cbegin(); it != other.Cut.cend(); ++it)
+        Cut[it.key()] += it.value();
     for (const QString& message : other.Messages)
         if (Messages.size() < 20)
             Messages << message;
@@ -117,6 +121,24 @@ int TLoadStats::ErrorCount() const
     return count;
 }
 
+int TLoadStats::CutCount() const
+{
+    int count = 0;
+    for (int cut : Cut)
+        count += cut;
+    return count;
+}
+
+void UseServers(TDBConnection& connection, const QList<TLoadServer>& servers, int first)
+{
+    QList<TDBConnection::TServer> list;
+    for (qsizetype i = 0; i < servers.size(); ++i) {
+        const TLoadServer& server = servers.at((first + i) % servers.size());
+        list.append({server.Host, server.Port, {}});
+    }
+    connection.SetServers(list);
+}
+
 // ------------------------------------------------------------------------------------------
 
 TLoadShared::TLoadShared(const TLoadOptions& options)
@@ -129,16 +151,17 @@ bool TLoadShared::Prepare()
 {
     TQuietPrompts prompts;
     TMainData data(prompts);
-    data.DBConnection.SetHost(Options.Host);
-    data.DBConnection.SetPort(Options.Port);
+    UseServers(data.DBConnection, Options.Servers, 0);
     data.DBConnection.SetUserName(OfficeUser);
     data.DBConnection.SetPassword(Options.Password);
     data.DBConnection.SetKeepAliveMs(0);
     data.DBConnection.Activate();
     if (!data.DBConnection.Active()) {
-        Failure = u"%1 could not log on to %2:%3 %4"_s.arg(OfficeUser, Options.Host)
-                      .arg(Options.Port)
-                      .arg(data.DBConnection.LoginMessage());
+        QStringList names;
+        for (const TLoadServer& server : Options.Servers)
+            names << server.Name();
+        Failure = u"%1 could not log on to %2 %3"_s.arg(OfficeUser, names.join(u", "_s),
+                                                        data.DBConnection.LoginMessage());
         return false;
     }
     try {
@@ -184,6 +207,9 @@ void TLoadShared::ArriveAndWait()
         FWindowStart = TClock::now();
         FDeadline = FWindowStart +
                     std::chrono::milliseconds(static_cast<qint64>(Options.DurationSeconds * 1000));
+        // Told at once, so that whoever drives the run can act within the window.
+        std::printf("window open: %d desks logged on\n", Options.Clients);
+        std::fflush(stdout);
         FArrived.notify_all();
         return;
     }
@@ -195,13 +221,13 @@ double TLoadShared::WindowSeconds() const
     return std::chrono::duration<double>(TClock::now() - FWindowStart).count();
 }
 
-TBookingCheck TLoadShared::CheckBookings(const QList<TBooking>& bookings) const
+TBookingCheck TLoadShared::CheckBookings(const QList<TBooking>& bookings,
+                                         const QStringList& inFlight) const
 {
     TBookingCheck check;
     TQuietPrompts prompts;
     TMainData data(prompts);
-    data.DBConnection.SetHost(Options.Host);
-    data.DBConnection.SetPort(Options.Port);
+    UseServers(data.DBConnection, Options.Servers, 0);
     data.DBConnection.SetUserName(OfficeUser);
     data.DBConnection.SetPassword(Options.Password);
     data.DBConnection.SetKeepAliveMs(0);
@@ -210,31 +236,41 @@ TBookingCheck TLoadShared::CheckBookings(const QList<TBooking>& bookings) const
         check.Failure = u"cannot log on"_s;
         return check;
     }
-    QMap<QString, int> stored;
+    QMap<QString, QList<int>> stored; // job references by note
+    QSet<int> refs;
     try {
         TDBQuery& rows = data.tbGeneric;
-        rows.SetSql({u"select Notes, count(*) as Times from DispatchesToday"_s,
-                     u"where Notes like %1 group by Notes"_s.arg(QuotedSql(RunTag + u" %"_s))});
+        rows.SetSql({u"select Notes, JobRef from DispatchesToday"_s,
+                     u"where Notes like %1"_s.arg(QuotedSql(RunTag + u" %"_s))});
         rows.Open();
-        for (int row = 0; row < rows.RecordCount(); ++row)
-            stored.insert(rows.Row(row).value(0).AsString(),
-                          static_cast<int>(rows.Row(row).value(1).AsInteger()));
+        for (int row = 0; row < rows.RecordCount(); ++row) {
+            const int jobRef = static_cast<int>(rows.Row(row).value(1).AsInteger());
+            stored[rows.Row(row).value(0).AsString()].append(jobRef);
+            refs.insert(jobRef);
+        }
+        check.StoredRows = rows.RecordCount();
+        check.DistinctRefs = static_cast<int>(refs.size());
     } catch (const std::exception& failure) {
         check.Failure = QString::fromUtf8(failure.what());
         return check;
     }
     for (const TBooking& booking : bookings) {
-        const int times = stored.take(booking.Note);
-        if (times == 0)
+        const QList<int> jobRefs = stored.take(booking.Note);
+        if (jobRefs.isEmpty())
             ++check.Missing;
-        else if (times == 1)
+        else if (jobRefs.size() == 1)
             ++check.Once;
         else
             ++check.Doubled;
+        if (!jobRefs.isEmpty() && jobRefs.first() != booking.JobRef)
+            ++check.WrongRef;
     }
-    for (int times : std::as_const(stored)) {
-        ++check.Unacknowledged;
-        if (times > 1)
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (inFlight.contains(it.key()))
+            ++check.InFlightStored;
+        else
+            ++check.Unacknowledged;
+        if (it.value().size() > 1)
             ++check.Doubled;
     }
     data.DBConnection.Deactivate();
@@ -243,8 +279,9 @@ TBookingCheck TLoadShared::CheckBookings(const QList<TBooking>& bookings) const
 
 // ------------------------------------------------------------------------------------------
 
-TLoadClient::TLoadClient(TLoadShared& shared, TLoadRole role, int index)
+TLoadClient::TLoadClient(TLoadShared& shared, int number, TLoadRole role, int index)
     : FShared(shared)
+    , FNumber(number)
     , FRole(role)
     , FIndex(index)
     , FSeed(static_cast<quint32>(4711 + 7919 * static_cast<int>(role) + index))
@@ -263,6 +300,19 @@ QString TLoadClient::UserName() const
     return u"calltaker"_s;
 }
 
+QString TLoadClient::Name() const
+{
+    switch (FRole) {
+    case TLoadRole::Office:
+        return u"desk %1 (office)"_s.arg(FNumber);
+    case TLoadRole::Board:
+        return u"desk %1 (board %2)"_s.arg(FNumber).arg(FIndex);
+    case TLoadRole::CallTaker:
+        break;
+    }
+    return u"desk %1 (call taker %2)"_s.arg(FNumber).arg(FIndex);
+}
+
 int TLoadClient::Random(int below)
 {
     FSeed = FSeed * 1664525u + 1013904223u;
@@ -272,6 +322,10 @@ int TLoadClient::Random(int below)
 template <typename F>
 bool TLoadClient::Timed(const QString& kind, F&& work)
 {
+    // After a lost connection the rest of the step is left; the next one waits for the
+    // reconnect.
+    if (kind != LogOnKind && !FData->DBConnection.Active())
+        return false;
     const qsizetype shownBefore = FPrompts->Errors.size();
     QString message;
     bool ok = false;
@@ -288,6 +342,10 @@ bool TLoadClient::Timed(const QString& kind, F&& work)
     if (FPrompts->Errors.size() > shownBefore) {
         ok = false;
         message = FPrompts->Errors.mid(shownBefore).join(u" / "_s);
+    }
+    if (!ok && kind != LogOnKind && !FData->DBConnection.Active()) {
+        ++Stats.Cut[kind];
+        return false;
     }
     Stats.Add(kind, ms, ok, message);
     return ok;
@@ -312,12 +370,37 @@ void TLoadClient::Run()
     TMainData data(prompts);
     FPrompts = &prompts;
     FData = &data;
-    data.DBConnection.SetHost(FShared.Options.Host);
-    data.DBConnection.SetPort(FShared.Options.Port);
+    UseServers(data.DBConnection, FShared.Options.Servers, FNumber);
     data.DBConnection.SetUserName(UserName());
     data.DBConnection.SetPassword(FShared.Options.Password);
     data.DBConnection.SetKeepAliveMs(0);
     data.DBConnection.SetConnectTimeoutMs(120000);
+    // A lost connection is taken back by the client's own reconnect timer (TMainData), which
+    // passes over a server that is gone.
+    // A failed reconnect signals Disconnected too; only the loss of a working connection counts.
+    QObject::connect(&data.DBConnection, &TDBConnection::Disconnected, &data, [this] {
+        if (!FConnected)
+            return;
+        FConnected = false;
+        ++Losses;
+        FLostAt = TLoadShared::TClock::now();
+    });
+    QObject::connect(&data.DBConnection, &TDBConnection::LoginResult, &data, [this](bool verified) {
+        if (!verified)
+            return;
+        LastServer =
+            FData->DBConnection.Host() + u':' + QString::number(FData->DBConnection.Port());
+        FConnected = true;
+        if (FLogOns++ == 0) {
+            FirstServer = LastServer;
+            return;
+        }
+        ++Reconnects;
+        Stats.Add(
+            ReconnectKind,
+            std::chrono::duration<double, std::milli>(TLoadShared::TClock::now() - FLostAt).count(),
+            true, {});
+    });
     // Log-ons come all at once at the start; they are reported apart from the window.
     const bool loggedOn = Timed(LogOnKind, [&] {
         data.DBConnection.Activate();
@@ -355,6 +438,22 @@ void TLoadClient::Run()
     FPrompts = nullptr;
 }
 
+bool TLoadClient::Connected()
+{
+    if (FData->DBConnection.Active())
+        return true;
+    const auto giveUp = TLoadShared::TClock::now() + std::chrono::seconds(30);
+    while (!FData->DBConnection.Active() && TLoadShared::TClock::now() < giveUp) {
+        if (TLoadShared::TClock::now() >= FShared.Deadline())
+            return false;
+        WaitUntil(TLoadShared::TClock::now() + std::chrono::milliseconds(50));
+    }
+    if (FData->DBConnection.Active())
+        return true;
+    Stats.Add(ReconnectKind, 30000, false, u"%1: no server took it back in 30 s"_s.arg(Name()));
+    return false;
+}
+
 // The desk's work every `seconds` (at the run's pace), from a random start within the first
 // period, each period a little longer or shorter, until the run's deadline.
 void TLoadClient::RunEvery(double seconds, void (TLoadClient::*work)())
@@ -366,7 +465,8 @@ void TLoadClient::RunEvery(double seconds, void (TLoadClient::*work)())
         WaitUntil(std::min(next, FShared.Deadline()));
         if (TLoadShared::TClock::now() >= FShared.Deadline())
             return;
-        (this->*work)();
+        if (Connected())
+            (this->*work)();
         next += std::chrono::duration_cast<TLoadShared::TClock::duration>(
             period * (0.9 + Random(200) / 1000.0));
     }
@@ -454,10 +554,15 @@ bool TLoadClient::MoveJob(int move)
         });
         StampTimes();
         // Not answered, so not timed; a failure to send still counts.
+        if (!FData->DBConnection.Active())
+            return true;
         try {
             FData->DBConnection.SendCodedMessage(DispatchJobsMessage, {});
         } catch (const std::exception& failure) {
-            Stats.Add(u"dispatch 1007 (sent)"_s, 0, false, QString::fromUtf8(failure.what()));
+            if (FData->DBConnection.Active())
+                Stats.Add(u"dispatch 1007 (sent)"_s, 0, false, QString::fromUtf8(failure.what()));
+            else
+                ++Stats.Cut[u"dispatch 1007 (sent)"_s];
         }
         return true;
     }
@@ -600,9 +705,14 @@ void TLoadClient::Book()
             return true;
         }))
         return;
-    if (!Timed(u"post booking"_s, [&] { return job.Save(); }))
+    if (!Timed(u"post booking"_s, [&] { return job.Save(); })) {
+        if (!data.DBConnection.Active())
+            InFlight << job.Notes;
         return;
-    Bookings.append({job.Notes, job.JobRef});
+    }
+    Bookings.append({job.Notes, job.JobRef,
+                     data.DBConnection.Host() + u':' + QString::number(data.DBConnection.Port()),
+                     Reconnects > 0});
     if (newPlace)
         Timed(u"remember address"_s, [&] {
             job.SaveCustomerAddress(place.first, place.second);
@@ -626,6 +736,8 @@ void TLoadClient::RunOffice()
         WaitUntil(std::min(until, FShared.Deadline()));
         if (TLoadShared::TClock::now() >= FShared.Deadline())
             break;
+        if (!Connected())
+            continue;
         if (FShared.Options.InvoiceRun && !FInvoiceAsked &&
             TLoadShared::TClock::now() >= invoiceAt) {
             StartInvoiceRun();
@@ -648,12 +760,18 @@ void TLoadClient::RunOffice()
         next += std::chrono::duration_cast<TLoadShared::TClock::duration>(period);
     }
     // A run still going is waited for, so its time is known.
+    // A run still going is waited for, so its time is known; its end is told on the
+    // connection that asked, so a lost connection never hears it.
     if (FInvoiceAsked && !FInvoiceDone) {
         WaitUntil(TLoadShared::TClock::now() + std::chrono::seconds(1));
         const auto giveUp = TLoadShared::TClock::now() + std::chrono::minutes(5);
-        while (!FInvoiceDone && TLoadShared::TClock::now() < giveUp)
+        while (!FInvoiceDone && FInvoiceLosses == Losses && TLoadShared::TClock::now() < giveUp)
             WaitUntil(TLoadShared::TClock::now() + std::chrono::milliseconds(100));
-        if (!FInvoiceDone)
+        if (FInvoiceDone)
+            return;
+        if (FInvoiceLosses != Losses)
+            ++Stats.Cut[u"invoice run 1001, whole"_s];
+        else
             Stats.Add(u"invoice run 1001, whole"_s, 0, false, u"no completion in 5 minutes"_s);
     }
 }
@@ -714,6 +832,7 @@ void TLoadClient::StartInvoiceRun()
     for (int i = 0; i < values.size(); ++i)
         params << TParam{u"FastAdd%1"_s.arg(i), values.at(i)};
     FInvoiceStart = TLoadShared::TClock::now();
+    FInvoiceLosses = Losses;
     Timed(u"invoice run 1001, accepted"_s, [&] {
         FData->DBConnection.SendCodedParamListWithReply(CustomerInvoiceRun, params);
         return true;

@@ -14,9 +14,17 @@
 // living in its own thread, that runs the statements of its desk through the client's data
 // classes at the desk's pace.
 
-struct TLoadOptions {
-    QString Host = QStringLiteral("127.0.0.1");
+// One server of the database the desks share.
+struct TLoadServer {
+    QString Host;
     quint16 Port = 0;
+    QString Name() const { return QStringLiteral("%1:%2").arg(Host).arg(Port); }
+};
+
+struct TLoadOptions {
+    // Servers of one database; desk i prefers the one at i modulo their number, then the
+    // others in turn.
+    QList<TLoadServer> Servers;
     int Clients = 0;
     double DurationSeconds = 0;
     double Pace = 1;
@@ -41,21 +49,31 @@ struct TLoadMix {
     int IndexOf(int client) const; // among the clients of its role
 };
 
+// The kind under which a desk's way back is timed: from the lost connection to the log-on
+// on a server of the list.
+inline const QString ReconnectKind = QStringLiteral("reconnect (after a loss)");
+
 // Times in milliseconds per kind of request, and failures.
 struct TLoadStats {
     QMap<QString, QList<double>> Times;
     QMap<QString, int> Errors;
+    // Requests that failed because the desk's connection was lost under them: not the
+    // server's failures, counted apart.
+    QMap<QString, int> Cut;
     QStringList Messages; // the first few failures, for the report
     void Add(const QString& kind, double ms, bool ok, const QString& message);
     void Merge(const TLoadStats& other);
     qint64 Count() const;
     int ErrorCount() const;
+    int CutCount() const;
 };
 
 // A booking the server took: the unique note it was written with.
 struct TBooking {
     QString Note;
     int JobRef = 0;
+    QString Server;              // the one that acknowledged it
+    bool AfterReconnect = false; // the desk had come back after a lost connection
 };
 
 struct TBookingCheck {
@@ -63,6 +81,10 @@ struct TBookingCheck {
     int Missing = 0;
     int Doubled = 0;
     int Unacknowledged = 0; // stored with this run's note although Save failed
+    int InFlightStored = 0; // of the bookings cut by a lost connection, those stored anyway
+    int WrongRef = 0;       // stored under another job reference than acknowledged
+    int StoredRows = 0;     // this run's rows
+    int DistinctRefs = 0;   // their job references
     QString Failure;        // the check itself could not be made
 };
 
@@ -80,7 +102,8 @@ public:
     TClock::time_point WindowStart() const { return FWindowStart; }
     TClock::time_point Deadline() const { return FDeadline; }
     double WindowSeconds() const;
-    TBookingCheck CheckBookings(const QList<TBooking>& bookings) const;
+    // Bookings cut by a lost connection (`inFlight`, by note) may be stored or not.
+    TBookingCheck CheckBookings(const QList<TBooking>& bookings, const QStringList& inFlight) const;
 
     const TLoadOptions Options;
     QString RunTag; // in the note of every booking of this run
@@ -104,15 +127,26 @@ private:
 };
 
 class TMainData;
+class TDBConnection;
+
+// The run's servers for a connection, the list turned to begin at `first`.
+void UseServers(TDBConnection& connection, const QList<TLoadServer>& servers, int first);
 
 class TLoadClient {
 public:
-    TLoadClient(TLoadShared& shared, TLoadRole role, int index);
+    // `number` is the desk's among all: it picks the server preferred.
+    TLoadClient(TLoadShared& shared, int number, TLoadRole role, int index);
     // Logs on, waits for the others, works until the deadline; in the client's own thread.
     void Run();
+    QString Name() const;
 
     TLoadStats Stats;
     QList<TBooking> Bookings;
+    QStringList InFlight; // notes of bookings whose answer was cut by a lost connection
+    QString FirstServer;  // logged on to at the start
+    QString LastServer;   // at the end
+    int Losses = 0;       // connections lost
+    int Reconnects = 0;   // log-ons again after a loss
 
 private:
     QString UserName() const;
@@ -123,6 +157,8 @@ private:
     void WaitUntil(TLoadShared::TClock::time_point when);
     int Random(int below);
 
+    // Waits for the client's reconnect after a lost connection; false when none came.
+    bool Connected();
     void RunEvery(double seconds, void (TLoadClient::*work)());
     void BoardTick();
     void RefreshAll();
@@ -136,6 +172,7 @@ private:
     void StartInvoiceRun();
 
     TLoadShared& FShared;
+    int FNumber;
     TLoadRole FRole;
     int FIndex;
     quint32 FSeed;
@@ -146,4 +183,8 @@ private:
     bool FInvoiceAsked = false;
     bool FInvoiceDone = false;
     TLoadShared::TClock::time_point FInvoiceStart;
+    int FInvoiceLosses = 0;  // Losses when the invoice run was asked for
+    int FLogOns = 0;         // verified log-ons: the first, then the reconnects
+    bool FConnected = false; // logged on, and no loss told since
+    TLoadShared::TClock::time_point FLostAt;
 };
