@@ -21,13 +21,16 @@ const QHash<QString, QString>& Sources()
 }
 
 bool Translate(const QString& text, const QHash<QString, QString>& sources,
-               TJetStatement* statement, TJetDialect dialect = TJetDialect::Sqlite)
+               TJetStatement* statement, TJetDialect dialect = TJetDialect::Sqlite,
+               QString* message = nullptr)
 {
     try {
         *statement = TranslateJet(text, sources, dialect);
         return true;
     } catch (const TJetError& error) {
         FUZZ_CHECK(!error.Message().isEmpty());
+        if (message)
+            *message = error.Message();
         return false;
     }
 }
@@ -43,17 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TJetStatement postgres;
     const bool plainOk = Translate(text, {}, &plain);
     const bool viewedOk = Translate(text, Sources(), &viewed);
-    const bool postgresOk = Translate(text, {}, &postgres, TJetDialect::Postgres);
+    QString postgresError;
+    const bool postgresOk =
+        Translate(text, {}, &postgres, TJetDialect::Postgres, &postgresError);
     // Reading through views changes table names, never whether the text is understood; nor
-    // does the dialect.
+    // does the dialect, but that PostgreSQL's refuses calls of the database's own functions.
     FUZZ_CHECK(plainOk == viewedOk);
-    FUZZ_CHECK(plainOk == postgresOk);
+    FUZZ_CHECK(plainOk == postgresOk ||
+               (plainOk && postgresError.startsWith(QStringLiteral("Undefined function '"))));
     if (plainOk) {
         FUZZ_CHECK(plain.Kind == viewed.Kind);
         FUZZ_CHECK(plain.ParamNames == viewed.ParamNames);
         FUZZ_CHECK(plain.Tables == viewed.Tables);
-        FUZZ_CHECK(plain.Kind == postgres.Kind);
-        FUZZ_CHECK(plain.ParamNames == postgres.ParamNames);
+        if (postgresOk) {
+            FUZZ_CHECK(plain.Kind == postgres.Kind);
+            FUZZ_CHECK(plain.ParamNames == postgres.ParamNames);
+        }
         for (const QString& name : plain.ParamNames)
             FUZZ_CHECK(!name.isEmpty());
     }
