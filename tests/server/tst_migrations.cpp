@@ -52,7 +52,7 @@ void TMigrationsTest::reachesCurrentVersion()
         TDatabase db;
         db.Open(server.DatabaseFile());
         if (from == BeforeVersions)
-            db.ExecScript(QString::fromUtf8(Schema::Ddl()));
+            db.ExecSchema(QString::fromUtf8(Schema::Ddl()));
         else
             Schema::Migrate(db, from);
         QCOMPARE(Schema::Version(db), from == BeforeVersions ? 0 : from);
@@ -82,9 +82,7 @@ void TMigrationsTest::reachesCurrentVersion()
 void TMigrationsTest::newerDatabaseRefused()
 {
     TTestServer server;
-    server.Prepare([](TDatabase& db) {
-        db.ExecScript(u"PRAGMA user_version = %1"_s.arg(Schema::CurrentVersion() + 1));
-    });
+    server.Prepare([](TDatabase& db) { db.SetSchemaVersion(Schema::CurrentVersion() + 1); });
     QVERIFY(!server.Start());
     QVERIFY2(server.Log().contains(u"has schema version %1, newer than this server knows "
                                    "(version %2)"_s.arg(Schema::CurrentVersion() + 1)
