@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool plainOk = Translate(text, {}, &plain);
     const bool viewedOk = Translate(text, Sources(), &viewed);
     QString postgresError;
-    const bool postgresOk =
-        Translate(text, {}, &postgres, TJetDialect::Postgres, &postgresError);
+    const bool postgresOk = Translate(text, {}, &postgres, TJetDialect::Postgres, &postgresError);
     // Reading through views changes table names, never whether the text is understood; nor
     // does the dialect, but that PostgreSQL's refuses calls of the database's own functions.
     FUZZ_CHECK(plainOk == viewedOk);
