@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/core/SecurityTables.h"
 #include "server/core/TableRights.h"
 
 #include <QString>
@@ -19,9 +20,9 @@ class TSessionRights;
 // "View All Customers"; users with it belong to the role kivo_all_customers.
 class TClientRoleScope {
 public:
-    // Whose statement, and whether it is the client's own text or the server's statement for
-    // a posted row (which may write a restricted user's own customers' rows).
-    enum class TSource { Statement, PostedRow };
+    // The client's own text, or the server's statement for a posted row (which may write a
+    // restricted user's own customers' rows): the same sources the SQLite guard tells apart.
+    using TSource = TClientStatementGuard::TSource;
 
     // Takes the role, the user the row policies filter by and the request's time left as the
     // statement timeout; gives them back when it ends. A no-op on SQLite.

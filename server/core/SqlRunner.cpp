@@ -312,7 +312,7 @@ qint64 RunPost(TDatabase& db, const TSessionRights& rights, const TTableInfo& ta
         statement->Bind(i + 1, binds[i].Value);
     qint64 changed = 0;
     {
-        const TClientRoleScope role(db, rights, TClientRoleScope::TSource::PostedRow);
+        const TClientRoleScope role(db, rights, TClientStatementGuard::TSource::PostedRow);
         try {
             changed = statement->Execute();
         } catch (const TDbError& error) {
@@ -377,7 +377,7 @@ void TSqlRunner::Execute(const QString& jetSql, const TParamList& params,
     BindClientParams(*statement, params);
     const bool writes = statement->Writes();
     // Taken before a transaction begins, so a role made for it outlives a rollback.
-    const TClientRoleScope role(FDb, FRights, TClientRoleScope::TSource::Statement);
+    const TClientRoleScope role(FDb, FRights, TClientStatementGuard::TSource::Statement);
     try {
         std::unique_ptr<TTransaction> transaction;
         if (writes && !FDb.InTransaction())
@@ -407,7 +407,8 @@ qint64 TSqlRunner::RunBatch(const QList<std::pair<QString, TParamList>>& stateme
 {
     qint64 written = 0;
     if (!FDb.IsSqlite())
-        ClientRoles::Role(FDb, FRights, TClientRoleScope::TSource::Statement); // made outside it
+        ClientRoles::Role(FDb, FRights,
+                          TClientStatementGuard::TSource::Statement); // made outside it
     TTransaction transaction(FDb);
     for (const auto& [sql, params] : statements)
         Execute(sql, params, [&](TStatement& statement, const TJetStatement&, bool writes) {
@@ -437,7 +438,8 @@ TResultSet TSqlRunner::Post(const TPostRequest& request)
 {
     const TTableInfo table = LoadTable(FDb, request.Table);
     if (!FDb.IsSqlite())
-        ClientRoles::Role(FDb, FRights, TClientRoleScope::TSource::PostedRow); // made outside it
+        ClientRoles::Role(FDb, FRights,
+                          TClientStatementGuard::TSource::PostedRow); // made outside it
     FDb.ExecScript(u"BEGIN TRANSACTION"_s);
     TResultSet result;
     try {

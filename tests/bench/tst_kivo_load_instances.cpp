@@ -59,11 +59,7 @@ QList<int> ServerLine(const QString& output, const TTestServer& server)
 void TKivoLoadInstancesTest::init()
 {
     FScratch = std::make_unique<TScratchStore>(u"postgres"_s);
-    if (FScratch->Address().isEmpty()) {
-        if (TestStores::PostgresRequired())
-            QFAIL("KIVO_REQUIRE_PG is set but KIVO_TEST_PG names no cluster");
-        QSKIP("No PostgreSQL cluster: set KIVO_TEST_PG (scripts/test does)");
-    }
+    KIVO_NEED_CLUSTER(FScratch->Address());
     TTestServer::TOptions options;
     options.Demo = true;
     options.Database = FScratch->Address();

@@ -524,11 +524,7 @@ void TDemoDataTest::sameDaySameData()
 void TDemoDataTest::sameOnPostgres()
 {
     TScratchStore scratch(u"postgres"_s);
-    if (scratch.Address().isEmpty()) {
-        if (TestStores::PostgresRequired())
-            QFAIL("KIVO_REQUIRE_PG is set but KIVO_TEST_PG names no cluster");
-        QSKIP("No PostgreSQL cluster: set KIVO_TEST_PG (scripts/test does)");
-    }
+    KIVO_NEED_CLUSTER(scratch.Address());
     TDatabase postgres;
     CreateDemo(postgres, scratch.Address());
     TStatement tables(FDb, u"select name from sqlite_master where type = 'table' order by name"_s);

@@ -39,11 +39,8 @@ private:
     QFETCH(QString, store);                                                                        \
     const QString db##Address =                                                                    \
         store == QLatin1String("postgres") ? TJetTestDatabase::PostgresAddress() : QString();      \
-    if (store == QLatin1String("postgres") && db##Address.isEmpty()) {                             \
-        if (TestStores::PostgresRequired())                                                        \
-            QFAIL("KIVO_REQUIRE_PG is set but KIVO_TEST_PG names no cluster");                     \
-        QSKIP("No PostgreSQL cluster: set KIVO_TEST_PG (scripts/test does)");                      \
-    }                                                                                              \
+    if (store == QLatin1String("postgres"))                                                        \
+        KIVO_NEED_CLUSTER(db##Address)                                                             \
     TJetTestDatabase db(db##Address)
 
 // Whether a result cell holds the expected value: an invalid QVariant means Null, a string

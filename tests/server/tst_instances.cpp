@@ -45,14 +45,6 @@ private:
 };
 
 namespace {
-// Skips the test (or fails it when PostgreSQL is required) without a cluster.
-#define KIVO_NEED_CLUSTER(scratch)                                                                 \
-    if ((scratch).Address().isEmpty()) {                                                           \
-        if (TestStores::PostgresRequired())                                                        \
-            QFAIL("KIVO_REQUIRE_PG is set but KIVO_TEST_PG names no cluster");                     \
-        QSKIP("No PostgreSQL cluster: set KIVO_TEST_PG (scripts/test does)");                      \
-    }
-
 // The texts of the unasked frames of a type a client gets until there are count of them, or
 // the time is up.
 QStringList Heard(TProtocolClient& client, const QString& type, int count, int waitMs = 10000)
@@ -147,7 +139,7 @@ QString LastBroadcast(TProtocolClient& client)
 void TInstancesTest::init()
 {
     FScratch = std::make_unique<TScratchStore>(u"postgres"_s);
-    KIVO_NEED_CLUSTER(*FScratch);
+    KIVO_NEED_CLUSTER(FScratch->Address());
     TTestServer::TOptions options;
     options.Database = FScratch->Address();
     FFirst = std::make_unique<TTestServer>(options);

@@ -59,11 +59,7 @@ private slots:
 void TTwoServersTest::bookedThroughOneShowsOnTheOthersBoard()
 {
     TScratchStore store(u"postgres"_s);
-    if (store.Address().isEmpty()) {
-        if (TestStores::PostgresRequired())
-            QFAIL("KIVO_REQUIRE_PG is set but KIVO_TEST_PG names no cluster");
-        QSKIP("No PostgreSQL cluster: set KIVO_TEST_PG (scripts/test does)");
-    }
+    KIVO_NEED_CLUSTER(store.Address());
     TTestServer::TOptions options;
     options.Database = store.Address();
     TTestServer second(options);
